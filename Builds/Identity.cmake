@@ -1,0 +1,12 @@
+# The product's identity, as hosts see it. Every deliverable is built from these values.
+set(VANTREL_PRODUCT_NAME      "Vantrel")
+set(VANTREL_DESCRIPTIVE_NAME  "Vantrel")
+set(VANTREL_COMPANY_NAME      "Quillmoor")
+set(VANTREL_COMPANY_WEBSITE   "https://www.quillmoor.com")
+set(VANTREL_COMPANY_EMAIL     "support@quillmoor.com")
+set(VANTREL_COMPANY_COPYRIGHT "Copyright (c) 2026 Quillmoor. All rights reserved.")
+set(VANTREL_MANUFACTURER_CODE "Qlmr")
+set(VANTREL_PLUGIN_CODE       "Vnrv")
+set(VANTREL_BUNDLE_ID         "com.Quillmoor.Vantrel")
+set(VANTREL_AAX_IDENTIFIER    "com.Quillmoor.Vantrel")
+set(VANTREL_VERSION           "${PROJECT_VERSION}")
