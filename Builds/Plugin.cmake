@@ -21,14 +21,10 @@ juce_add_plugin(Vantrel
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Vantrel PRIVATE
-    processor/PluginProcessor.cpp
-    processor/ParameterLayout.cpp
-    processor/ParameterValueTexts.cpp
-    processor/BlockProcessing.cpp
-    processor/ProcessorState.cpp
-    processor/ProcessorDescription.cpp
-    editor/EditorFactory.cpp)
+file(GLOB VANTREL_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/processor/*.cpp
+    ${PROJECT_SOURCE_DIR}/editor/*.cpp)
+target_sources(Vantrel PRIVATE ${VANTREL_PLUGIN_SOURCES})
 
 target_include_directories(Vantrel PUBLIC ${PROJECT_SOURCE_DIR})
 
