@@ -31,6 +31,41 @@ namespace
         return true;
     }
 
+    /** Calls frame (p, gain) for positions begin to end - 1 of a segment with the fade gain of
+        each. The fade-in test comes first: below F every position fades in, also past L - F in a
+        segment shorter than two fades. Splitting the range keeps both tests out of the loops;
+        an unscaled sample is multiplied by exactly 1, which changes no float. */
+    template <typename Frame>
+    void forEachFadedPosition (int begin, int end, int length, int fadeLength, Frame&& frame) noexcept
+    {
+        const auto fadeOutStart = length - fadeLength;
+        const auto fadeInEnd = juce::jmin (end, fadeLength);
+        const auto unscaledEnd = juce::jmin (end, juce::jmax (fadeLength, fadeOutStart + 1));
+        auto p = begin;
+
+        for (; p < fadeInEnd; ++p)
+            frame (p, (float) p / (float) fadeLength);
+
+        for (; p < unscaledEnd; ++p)
+            frame (p, 1.0f);
+
+        for (; p < end; ++p)
+            frame (p, 1.0f - (float) (p - fadeOutStart) / (float) fadeLength);
+    }
+
+    /** One filter step. A non-finite result (a recorded NaN or infinity, or an overflow) would
+        stay in the filter state for good, since restarts keep that state: start it afresh. */
+    inline float filterStep (juce::dsp::IIR::Filter<float>& filter, float input) noexcept
+    {
+        const auto output = filter.processSample (input);
+
+        if (std::isfinite (output))
+            return output;
+
+        filter.reset();
+        return 0.0f;
+    }
+
     int clampToInt (juce::uint32 value) noexcept
     {
         // One below INT_MAX: JUCE sizes a channel list of (1 + channels) pointers in int arithmetic.
@@ -162,8 +197,9 @@ void ReverseEngine::clearWrittenSamples() noexcept
 {
     const auto clear = [] (juce::AudioBuffer<float>& buffer, int& writtenSamples)
     {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), writtenSamples);
+        if (writtenSamples > 0)
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), writtenSamples);
 
         writtenSamples = 0;
     };
@@ -226,48 +262,56 @@ void ReverseEngine::process (juce::AudioBuffer<float>& block, float bpm, bool is
 void ReverseEngine::processRun (float* const* channels, int numBlockChannels, int startSample, int numSamples) noexcept
 {
     const auto length = playbackBuffer.getNumSamples();
-    const auto fadeLength = fadeLengthSamples;
-    const auto fadeOutStart = length - fadeLength;
     const auto numBufferChannels = recordBuffer.getNumChannels();
+    const auto blockOffset = startSample - position;
 
     auto* const* record = recordBuffer.getArrayOfWritePointers();
     auto* const* playback = playbackBuffer.getArrayOfReadPointers();
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto forEachPosition = [&] (auto&& frame)
     {
-        const auto p = position + i;
-        const auto blockIndex = startSample + i;
+        forEachFadedPosition (position, position + numSamples, length, fadeLengthSamples, frame);
+    };
 
-        // Multiplying by exactly 1 leaves every float unchanged, so unscaled positions use 1.
-        auto gain = 1.0f;
-
-        if (p < fadeLength)
-            gain = (float) p / (float) fadeLength;
-        else if (p > fadeOutStart)
-            gain = 1.0f - (float) (p - fadeOutStart) / (float) fadeLength;
-
-        for (int c = 0; c < numBlockChannels; ++c)
+    if (numBlockChannels == 2 && numBufferChannels == 2)
+    {
+        // Stereo, the processor's case: each filter serves one channel, written out for speed.
+        forEachPosition ([&, b0 = channels[0], b1 = channels[1], r0 = record[0], r1 = record[1],
+                          p0 = playback[0], p1 = playback[1]] (int p, float gain)
         {
-            auto& filter = filters[(size_t) (c & 1)];
+            const auto i = blockOffset + p;
+            r0[p] = b0[i];
+            b0[i] = filterStep (filters[0], p0[length - 1 - p] * gain);
+            r1[p] = b1[i];
+            b1[i] = filterStep (filters[1], p1[length - 1 - p] * gain);
+        });
+    }
+    else if (numBlockChannels == 1 && numBufferChannels == 1)
+    {
+        forEachPosition ([&, b0 = channels[0], r0 = record[0], p0 = playback[0]] (int p, float gain)
+        {
+            const auto i = blockOffset + p;
+            r0[p] = b0[i];
+            b0[i] = filterStep (filters[0], p0[length - 1 - p] * gain);
+        });
+    }
+    else
+    {
+        forEachPosition ([&] (int p, float gain)
+        {
+            const auto i = blockOffset + p;
 
-            record[c][p] = channels[c][blockIndex];
-            const auto s = playback[c][length - 1 - p] * gain;
-            auto out = filter.processSample (s);
-
-            // A non-finite sample (recorded NaN or infinity, or an overflow) would stay in the
-            // filter state for good, since restarts keep that state: start the filter afresh.
-            if (! std::isfinite (out))
+            // Channels in order within a sample: with more than two, filters are shared.
+            for (int c = 0; c < numBlockChannels; ++c)
             {
-                filter.reset();
-                out = 0.0f;
+                record[c][p] = channels[c][i];
+                channels[c][i] = filterStep (filters[(size_t) (c & 1)], playback[c][length - 1 - p] * gain);
             }
 
-            channels[c][blockIndex] = out;
-        }
-
-        // Channels the block does not carry record silence, as a cleared buffer would hold.
-        for (int c = numBlockChannels; c < numBufferChannels; ++c)
-            record[c][p] = 0.0f;
+            // Channels the block does not carry record silence, as a cleared buffer would hold.
+            for (int c = numBlockChannels; c < numBufferChannels; ++c)
+                record[c][p] = 0.0f;
+        });
     }
 
     position += numSamples;
