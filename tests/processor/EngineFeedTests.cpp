@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ProcessorTestSupport;
 
 namespace
@@ -187,4 +189,63 @@ TEST_F (PlayingProcessor, SecondPrepareRestartsAndReleaseChangesNothing)
     EXPECT_EQ (processor.reverseEngine.sampleRate, 96000.0f);
     EXPECT_EQ (processor.reverseEngine.maximumBlockSize, 64);
     EXPECT_EQ (processor.reverseEngine.mixPercent, 10.0f);
+}
+
+namespace
+{
+/** A play head that changes a parameter while the processor asks it for the position, that is,
+    on the audio thread in the middle of a block, as a host delivering automation may. */
+struct ChangingPlayHead final : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (change)
+        {
+            change();
+            change = nullptr;
+        }
+
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        return info;
+    }
+
+    mutable std::function<void()> change;
+};
+}
+
+TEST (EngineFeed, ChangeDuringABlockWaitsForTheNextBlock)
+{
+    QMVantrelReverseEffectAudioProcessor processor;
+    ChangingPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> block (2, 256);
+    fillSignal (block);
+    processBlock (processor, block);
+
+    playHead.change = [&processor]
+    {
+        setParameter (processor, ParameterIds::mix, 0.0f);
+        setParameter (processor, ParameterIds::timeFree, 900.0f);
+    };
+
+    juce::AudioBuffer<float> input;
+    fillSignal (block, 256);
+    processBlock (processor, block);
+    EXPECT_EQ (processor.reverseEngine.mixPercent, 100.0f);
+    EXPECT_EQ (processor.reverseEngine.timeFreeMs, 200.0f);
+    EXPECT_EQ (processor.reverseEngine.position, 512);
+
+    fillSignal (block, 512);
+    input.makeCopyOf (block);
+    processBlock (processor, block);
+    EXPECT_EQ (processor.reverseEngine.mixPercent, 0.0f);
+    EXPECT_EQ (processor.reverseEngine.timeFreeMs, 900.0f);
+    EXPECT_EQ (processor.reverseEngine.position, 256);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (block.getSample (0, i), input.getSample (0, i));
 }
