@@ -80,7 +80,8 @@ void processorBlock (benchmark::State& state, float mixPercent)
     setRealTimeFactor (state);
 }
 
-/** Prints the usual table, then each processor run's time as a multiple of the engine's. */
+/** Prints the usual table, then each processor run's time as a multiple of the engine's, from
+    the fastest repetition of each (the one least disturbed by other work on the machine). */
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -88,7 +89,14 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                timePerBlock[run.benchmark_name()] = run.GetAdjustedRealTime();
+            {
+                const auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+                const auto time = run.GetAdjustedRealTime();
+                const auto known = timePerBlock.find (name);
+
+                if (known == timePerBlock.end() || time < known->second)
+                    timePerBlock[name] = time;
+            }
 
         ConsoleReporter::ReportRuns (runs);
     }
