@@ -141,7 +141,8 @@ void ReverseEngine::prepare (const juce::dsp::ProcessSpec& spec)
 
 int ReverseEngine::usableSegmentLength() const noexcept
 {
-    const auto limit = segmentLimitFor (sampleRate);
+    // Never more than prepare reserved, even if sampleRate was changed without a prepare.
+    const auto limit = juce::jmin (segmentLimitFor (sampleRate), reservedSamples);
 
     const auto usable = [limit] (float length)
     {
@@ -173,8 +174,9 @@ void ReverseEngine::updateSegmentLength()
     if (numChannels > 0 && length > 0 && length != recordBuffer.getNumSamples())
     {
         // Within the storage reserved by prepare (the length is below the bound): no allocation.
-        recordBuffer.setSize (numChannels, length, false, false, true);
-        playbackBuffer.setSize (numChannels, length, false, false, true);
+        const auto channels = recordBuffer.getNumChannels();
+        recordBuffer.setSize (channels, length, false, false, true);
+        playbackBuffer.setSize (channels, length, false, false, true);
     }
 
     position = 0;

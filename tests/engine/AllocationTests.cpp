@@ -32,7 +32,11 @@ namespace
     std::atomic<long> allocationCount { 0 };
     std::atomic<size_t> failFromBytes { 0 };    // 0: never fail
     std::atomic<int> largeAllocationsToAllow { 0 };
+}
 
+#if VANTREL_COUNT_ALLOCATIONS
+namespace
+{
     bool shouldFail (size_t bytes) noexcept
     {
         const auto threshold = failFromBytes.load();
@@ -44,7 +48,6 @@ namespace
     }
 }
 
-#if VANTREL_COUNT_ALLOCATIONS
 extern "C"
 {
     void* __libc_malloc (size_t);

@@ -204,3 +204,16 @@ TEST (SegmentBound, LimitFollowsTheSampleRateUpToAnAbsoluteCap)
     EXPECT_EQ (ReverseEngine::segmentLimitFor (notANumber), 0);
     EXPECT_EQ (ReverseEngine::segmentLimitFor (infinity), 9216000);
 }
+
+TEST (SegmentBound, NeverBeyondTheStoragePrepareReserved)
+{
+    // A sample rate written without a prepare must not make a length the reserve cannot hold.
+    ReverseEngine engine;
+    prepareEngine (engine, {});
+    engine.sampleRate = 384000.0f;
+    engine.currentBpm = 20.0f;
+    engine.timeDivisionIndex = 19.0f;
+    engine.updateSegmentLength();
+    EXPECT_EQ (engine.recordBuffer.getNumSamples(), 35555);
+    EXPECT_TRUE (shapesAgree (engine));
+}
