@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
@@ -110,6 +111,9 @@ void* operator new (size_t bytes)
 void* operator new[] (size_t bytes)                   { return operator new (bytes); }
 void operator delete (void* p) noexcept               { std::free (p); }
 void operator delete[] (void* p) noexcept             { std::free (p); }
+// Sized deallocation is not declared by every compiler's <new> unless enabled.
+void operator delete (void* p, size_t) noexcept;
+void operator delete[] (void* p, size_t) noexcept;
 void operator delete (void* p, size_t) noexcept       { std::free (p); }
 void operator delete[] (void* p, size_t) noexcept     { std::free (p); }
 #pragma GCC diagnostic pop
