@@ -111,9 +111,11 @@ void* operator new (size_t bytes)
 void* operator new[] (size_t bytes)                   { return operator new (bytes); }
 void operator delete (void* p) noexcept               { std::free (p); }
 void operator delete[] (void* p) noexcept             { std::free (p); }
-// Sized deallocation is not declared by every compiler's <new> unless enabled.
+#ifndef __cpp_sized_deallocation
+// Compilers without sized deallocation do not declare these in <new>.
 void operator delete (void* p, size_t) noexcept;
 void operator delete[] (void* p, size_t) noexcept;
+#endif
 void operator delete (void* p, size_t) noexcept       { std::free (p); }
 void operator delete[] (void* p, size_t) noexcept     { std::free (p); }
 #pragma GCC diagnostic pop
