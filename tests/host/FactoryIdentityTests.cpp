@@ -1,5 +1,5 @@
 #include "HostFixture.h"
-#include "hostkit/Vst3Module.h"
+#include "hostkit/HostKit.h"
 
 #include <array>
 
