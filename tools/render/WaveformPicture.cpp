@@ -60,11 +60,15 @@ bool writeWaveformPicture (const juce::File& file,
         g.drawVerticalLine ((int) x, (float) inputArea.getY(), (float) outputArea.getBottom());
     }
 
-    g.setColour (juce::Colours::white);
-    g.setFont (16.0f);
-    g.drawText ("Input", inputArea.getX(), 6, 300, 20, juce::Justification::centredLeft);
-    g.drawText ("Output through Vantrel", outputArea.getX(), inputArea.getBottom() + 6, 300, 20,
-                juce::Justification::centredLeft);
+    // Labels need a font; a machine without any still gets the picture.
+    if (! juce::Font::findAllTypefaceNames().isEmpty())
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (16.0f);
+        g.drawText ("Input", inputArea.getX(), 6, 300, 20, juce::Justification::centredLeft);
+        g.drawText ("Output through Vantrel", outputArea.getX(), inputArea.getBottom() + 6, 300, 20,
+                    juce::Justification::centredLeft);
+    }
 
     file.deleteFile();
     juce::FileOutputStream stream (file);
