@@ -64,7 +64,7 @@ Options (parameter values are given as the plug-in's own texts):
 
         for (int i = 1; i < argc; ++i)
         {
-            const juce::String argument (juce::CharPointer_UTF8 (argv[i]));
+            const auto argument = juce::String (juce::CharPointer_UTF8 (argv[i]));
 
             const auto value = [&]() -> juce::String
             {
