@@ -1,0 +1,75 @@
+#include "HostedPlugin.h"
+
+namespace
+{
+class PluginWindow : public juce::DocumentWindow
+{
+public:
+    explicit PluginWindow (juce::AudioProcessorEditor* editor)
+        : DocumentWindow ("Vantrel", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (false);
+        setContentOwned (editor, true);
+        setTopLeftPosition (40, 40);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override {}
+};
+} // namespace
+
+HostedPlugin::HostedPlugin (const juce::File& bundle)
+{
+    formats.addFormat (new juce::VST3PluginFormat());
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    juce::VST3PluginFormat().findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        loadError = "no plug-in found in " + bundle.getFullPathName();
+        return;
+    }
+
+    instance = formats.createPluginInstance (*types.getFirst(), 44100.0, 512, loadError);
+}
+
+HostedPlugin::~HostedPlugin()
+{
+    closeWindow();
+    instance.reset();
+    pumpMessages (50);
+}
+
+bool HostedPlugin::openWindow()
+{
+    if (instance == nullptr || ! instance->hasEditor())
+        return false;
+
+    editor = instance->createEditorIfNeeded();
+    if (editor == nullptr)
+        return false;
+
+    window = std::make_unique<PluginWindow> (editor);
+
+    // The plug-in's view is attached once the window has a native peer, and then paints itself.
+    pumpMessages (600);
+    return window->isOnDesktop() && window->isShowing();
+}
+
+void HostedPlugin::closeWindow()
+{
+    window.reset();
+    editor = nullptr;
+    pumpMessages (100);
+}
+
+juce::Rectangle<int> HostedPlugin::editorScreenBounds() const
+{
+    return editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
+}
+
+void HostedPlugin::pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
