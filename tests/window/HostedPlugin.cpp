@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include "hostkit/PluginHost.h"
+
 namespace
 {
 class PluginWindow : public juce::DocumentWindow
@@ -20,18 +22,12 @@ public:
 
 HostedPlugin::HostedPlugin (const juce::File& bundle)
 {
-    formats.addFormat (new juce::VST3PluginFormat());
+    instance = PluginHost::load (bundle, 44100.0, 512, loadError);
+}
 
-    juce::OwnedArray<juce::PluginDescription> types;
-    juce::VST3PluginFormat().findAllTypesForFile (types, bundle.getFullPathName());
-
-    if (types.isEmpty())
-    {
-        loadError = "no plug-in found in " + bundle.getFullPathName();
-        return;
-    }
-
-    instance = formats.createPluginInstance (*types.getFirst(), 44100.0, 512, loadError);
+juce::AudioProcessorParameter* HostedPlugin::parameter (const juce::String& name)
+{
+    return instance != nullptr ? PluginHost::findParameter (*instance, name) : nullptr;
 }
 
 HostedPlugin::~HostedPlugin()

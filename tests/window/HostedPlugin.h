@@ -9,7 +9,7 @@
 class HostedPlugin
 {
 public:
-    /** Loads the bundle's first plug-in; check isLoaded() and error(). */
+    /** Loads the bundle's plug-in through the host kit; check isLoaded() and error(). */
     explicit HostedPlugin (const juce::File& bundle);
     ~HostedPlugin();
 
@@ -30,8 +30,10 @@ public:
     /** Lets both the host's and the plug-in's messages run for a while. */
     static void pumpMessages (int milliseconds);
 
+    /** The hosted parameter with this name; the test fails if there is none. */
+    juce::AudioProcessorParameter* parameter (const juce::String& name);
+
 private:
-    juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::DocumentWindow> window;
     juce::AudioProcessorEditor* editor = nullptr;

@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "hostkit/PluginLocation.h"
 #include "XServer.h"
 #include "../editor/SnapshotChecks.h"
 
@@ -8,7 +9,7 @@ namespace
 {
 using namespace SnapshotChecks;
 
-const juce::File bundle = juce::File (VANTREL_VST3_LIBRARY).getParentDirectory().getParentDirectory().getParentDirectory();
+const auto bundle = PluginLocation::resolveBundle (VANTREL_DEFAULT_BUNDLE);
 const juce::File screenshots (VANTREL_SCREENSHOT_DIR);
 
 class PluginWindowTest : public testing::Test
@@ -23,12 +24,13 @@ protected:
 
     juce::AudioProcessorParameter& parameterNamed (const juce::String& name)
     {
-        for (auto* parameter : host.plugin().getParameters())
-            if (parameter->getName (64) == name)
-                return *parameter;
-
-        ADD_FAILURE() << "no parameter " << name;
-        return *host.plugin().getParameters().getFirst();
+        auto* parameter = host.parameter (name);
+        if (parameter == nullptr)
+        {
+            ADD_FAILURE() << "no parameter " << name;
+            return *host.plugin().getParameters().getFirst();
+        }
+        return *parameter;
     }
 
     /** What the screen shows of the editor, in editor coordinates. */
