@@ -7,12 +7,12 @@ namespace
 class PluginWindow : public juce::DocumentWindow
 {
 public:
-    explicit PluginWindow (juce::AudioProcessorEditor* editor)
+    PluginWindow (juce::AudioProcessorEditor* editor, juce::Point<int> topLeft)
         : DocumentWindow ("Vantrel", juce::Colours::black, juce::DocumentWindow::closeButton)
     {
         setUsingNativeTitleBar (false);
         setContentOwned (editor, true);
-        setTopLeftPosition (40, 40);
+        setTopLeftPosition (topLeft);
         setVisible (true);
     }
 
@@ -37,7 +37,7 @@ HostedPlugin::~HostedPlugin()
     pumpMessages (50);
 }
 
-bool HostedPlugin::openWindow()
+bool HostedPlugin::openWindow (juce::Point<int> topLeft)
 {
     if (instance == nullptr || ! instance->hasEditor())
         return false;
@@ -46,7 +46,7 @@ bool HostedPlugin::openWindow()
     if (editor == nullptr)
         return false;
 
-    window = std::make_unique<PluginWindow> (editor);
+    window = std::make_unique<PluginWindow> (editor, topLeft);
 
     // The plug-in's view is attached once the window has a native peer, and then paints itself.
     pumpMessages (600);

@@ -17,9 +17,9 @@ public:
     const juce::String& error() const { return loadError; }
     juce::AudioPluginInstance& plugin() { return *instance; }
 
-    /** Opens the plug-in's window and waits until it is on screen. Returns false if the plug-in
-        has no editor or the window does not appear. */
-    bool openWindow();
+    /** Opens the plug-in's window at the given screen position and waits until it is on screen.
+        Returns false if the plug-in has no editor or the window does not appear. */
+    bool openWindow (juce::Point<int> topLeft = { 40, 40 });
 
     /** Closes the window: the editor is deleted with it, as when a user closes a DAW's window. */
     void closeWindow();

@@ -22,21 +22,23 @@ protected:
         ASSERT_TRUE (host.isLoaded()) << host.error();
     }
 
-    juce::AudioProcessorParameter& parameterNamed (const juce::String& name)
+    juce::AudioProcessorParameter& parameterNamed (const juce::String& name) { return parameterNamed (host, name); }
+
+    juce::AudioProcessorParameter& parameterNamed (HostedPlugin& plugin, const juce::String& name)
     {
-        auto* parameter = host.parameter (name);
+        auto* parameter = plugin.parameter (name);
         if (parameter == nullptr)
         {
             ADD_FAILURE() << "no parameter " << name;
-            return *host.plugin().getParameters().getFirst();
+            return *plugin.plugin().getParameters().getFirst();
         }
         return *parameter;
     }
 
     /** What the screen shows of the editor, in editor coordinates. */
-    juce::Image captureEditor() const
+    static juce::Image captureEditor (const HostedPlugin& plugin)
     {
-        const auto area = host.editorScreenBounds();
+        const auto area = plugin.editorScreenBounds();
         const auto capture = XServer::captureScreen (area.getX(), area.getY(), area.getWidth(), area.getHeight());
 
         juce::Image image (juce::Image::ARGB, juce::jmax (1, capture.width), juce::jmax (1, capture.height), true);
@@ -58,12 +60,13 @@ protected:
 
     /** The faults a screenshot shows, given the expected parameter state: empty when it shows the
         background, the knobs' thumb dots at their values and the right switch picture. */
-    juce::String faultsIn (const juce::Image& image)
+    juce::String faultsIn (HostedPlugin& plugin, const juce::Image& image)
     {
         if (image.getBounds() != juce::Rectangle<int> (0, 0, 800, 400))
             return "the editor is " + image.getBounds().toString();
 
-        const auto synced = parameterNamed ("Sync").getValue() >= 0.5f;
+        auto value = [&] (const char* name) { return parameterNamed (plugin, name).getValue(); };
+        const auto synced = value ("Sync") >= 0.5f;
         const juce::Array<juce::Rectangle<int>> controls { juce::Rectangle<int> { 460, 126, 170, 170 },
                                                            juce::Rectangle<int> { 373, 221, 80, 80 },
                                                            juce::Rectangle<int> { 637, 221, 80, 80 },
@@ -73,9 +76,9 @@ protected:
         if (const auto mismatches = countBackgroundMismatches (image, controls); mismatches > 0)
             faults.add (juce::String (mismatches) + " pixels do not show the background");
 
-        faults.add (checkKnobAt (image, timeKnob, parameterNamed (synced ? "Time BPM" : "Time Free").getValue()));
-        faults.add (checkKnobAt (image, filterKnob, parameterNamed ("Filter").getValue()));
-        faults.add (checkKnobAt (image, mixKnob, parameterNamed ("Mix").getValue()));
+        faults.add (checkKnobAt (image, timeKnob, value (synced ? "Time BPM" : "Time Free")));
+        faults.add (checkKnobAt (image, filterKnob, value ("Filter")));
+        faults.add (checkKnobAt (image, mixKnob, value ("Mix")));
 
         if (const auto shown = switchPicture (image, { 495, 342 }); shown != (synced ? "on" : "off"))
             faults.add ("the switch shows the " + shown + " picture");
@@ -85,16 +88,18 @@ protected:
     }
 
     /** Waits for the window to show what it should, then returns the faults left, if any. */
-    juce::String waitForLandmarks (juce::Image& image)
+    juce::String waitForLandmarks (juce::Image& image) { return waitForLandmarks (host, image); }
+
+    juce::String waitForLandmarks (HostedPlugin& plugin, juce::Image& image)
     {
         for (int attempt = 0; attempt < 50; ++attempt)
         {
-            image = captureEditor();
-            if (faultsIn (image).isEmpty())
+            image = captureEditor (plugin);
+            if (faultsIn (plugin, image).isEmpty())
                 break;
             HostedPlugin::pumpMessages (100);
         }
-        return faultsIn (image);
+        return faultsIn (plugin, image);
     }
 };
 
@@ -144,5 +149,30 @@ TEST_F (PluginWindowTest, HostChangingSyncSwapsTheKnobsInTheOpenWindow)
 
     parameterNamed ("Sync").setValueNotifyingHost (1.0f);
     EXPECT_EQ (waitForLandmarks (image), "");
+}
+TEST_F (PluginWindowTest, TwoInstancesWindowsOpenAtOnceAndOutliveEachOther)
+{
+    HostedPlugin other { bundle };
+    ASSERT_TRUE (other.isLoaded()) << other.error();
+
+    ASSERT_TRUE (host.openWindow ({ 20, 20 }));
+    ASSERT_TRUE (other.openWindow ({ 20, 500 }));
+
+    juce::Image image;
+    EXPECT_EQ (waitForLandmarks (host, image), "");
+
+    // Both editors follow their own parameters while both are open.
+    parameterNamed (other, "Filter").setValueNotifyingHost (0.4f);
+    parameterNamed (other, "Mix").setValueNotifyingHost (0.25f);
+    EXPECT_EQ (waitForLandmarks (other, image), "");
+    EXPECT_EQ (waitForLandmarks (host, image), "");
+
+    // Closing the first window leaves the second as it was. Changes after that are not checked:
+    // JUCE 7.0.5's VST3 client on Linux drops the host's shared run loop for every instance when
+    // any one editor closes (std::multiset::erase by key), so no editor of the module repaints
+    // until one is opened again; later JUCE versions erase a single entry.
+    host.closeWindow();
+    EXPECT_EQ (waitForLandmarks (other, image), "");
+    save (image, "second-instance-after-first-closed");
 }
 } // namespace

@@ -9,9 +9,15 @@ namespace
 {
 int logError (Display* display, XErrorEvent* event)
 {
-    char text[256] {};
-    XGetErrorText (display, event->error_code, text, sizeof (text));
-    std::fprintf (stderr, "X error ignored: %s (request %d)\n", text, (int) event->request_code);
+    // Without a window manager, JUCE's requests for window-manager atoms fail by the dozen: the
+    // first few are enough to see what happens.
+    static int reported = 0;
+    if (++reported <= 3)
+    {
+        char text[256] {};
+        XGetErrorText (display, event->error_code, text, sizeof (text));
+        std::fprintf (stderr, "X error ignored: %s (request %d)\n", text, (int) event->request_code);
+    }
     return 0;
 }
 } // namespace
