@@ -1,6 +1,6 @@
 #include "HostedPlugin.h"
 
-#include "hostkit/PluginHost.h"
+#include "hostkit/HostKit.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "HostedPlugin.h"
-#include "hostkit/PluginLocation.h"
+#include "hostkit/HostKit.h"
 #include "XServer.h"
 #include "../editor/SnapshotChecks.h"
 
