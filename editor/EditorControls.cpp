@@ -9,10 +9,23 @@ void QMVantrelReverseEffectAudioProcessorEditor::initializeControls()
     const auto offImage = juce::ImageCache::getFromMemory (BinaryData::Toggle_Button_Off_png,
                                                            BinaryData::Toggle_Button_Off_pngSize);
 
+    auto setUpKnob = [this] (juce::Slider& slider, const juce::String& suffix, const juce::String& parameterId,
+                             std::unique_ptr<SliderAttachment>& attachment)
+    {
+        slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, slider.getTextBoxWidth(), slider.getTextBoxHeight());
+        slider.setTextValueSuffix (suffix);
+        slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentWhite);
+        addAndMakeVisible (slider);
+        attachment = std::make_unique<SliderAttachment> (valueTreeState, parameterId, slider);
+    };
+
     setUpKnob (timeFreeSlider, " ms", ParameterIds::timeFree, timeFreeAttachment);
     setUpKnob (timeBpmSlider, {}, ParameterIds::timeBpm, timeBpmAttachment);
 
-    showTimeSliderFor (valueTreeState.getRawParameterValue (ParameterIds::sync)->load() > 0.5f);
+    const auto synced = valueTreeState.getRawParameterValue (ParameterIds::sync)->load() > 0.5f;
+    timeFreeSlider.setVisible (! synced);
+    timeBpmSlider.setVisible (synced);
 
     const auto noOverlay = juce::Colour();
     syncButton.setImages (true, true, true,
@@ -30,28 +43,15 @@ void QMVantrelReverseEffectAudioProcessorEditor::initializeControls()
     // changes on the message thread by anything but a click (a restored state, automation), the
     // attachment flips the switch before the tree's raw value is updated, so the raw value would
     // still hold the old setting here. The switch's toggle state always holds the new one.
-    syncButton.onStateChange = [this] { showTimeSliderFor (syncButton.getToggleState()); };
+    syncButton.onStateChange = [this]
+    {
+        const auto switchedOn = syncButton.getToggleState();
+        timeFreeSlider.setVisible (! switchedOn);
+        timeBpmSlider.setVisible (switchedOn);
+    };
 
     setUpKnob (filterSlider, {}, ParameterIds::filter, filterAttachment);
     setUpKnob (mixSlider, " %", ParameterIds::mix, mixAttachment);
 
     resized();
-}
-
-void QMVantrelReverseEffectAudioProcessorEditor::setUpKnob (juce::Slider& slider, const juce::String& suffix,
-                                                             const juce::String& parameterId,
-                                                             std::unique_ptr<SliderAttachment>& attachment)
-{
-    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, slider.getTextBoxWidth(), slider.getTextBoxHeight());
-    slider.setTextValueSuffix (suffix);
-    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentWhite);
-    addAndMakeVisible (slider);
-    attachment = std::make_unique<SliderAttachment> (valueTreeState, parameterId, slider);
-}
-
-void QMVantrelReverseEffectAudioProcessorEditor::showTimeSliderFor (bool synced)
-{
-    timeFreeSlider.setVisible (! synced);
-    timeBpmSlider.setVisible (synced);
 }

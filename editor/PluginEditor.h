@@ -27,14 +27,8 @@ private:
         that matches "sync". */
     void initializeControls();
 
-    /** Shows the tempo-synced time knob when synced, the free one otherwise. */
-    void showTimeSliderFor (bool synced);
-
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
-    void setUpKnob (juce::Slider& slider, const juce::String& suffix, const juce::String& parameterId,
-                    std::unique_ptr<SliderAttachment>& attachment);
 
     juce::Slider timeFreeSlider;
     juce::Slider timeBpmSlider;

@@ -173,6 +173,29 @@ void paintSea (juce::Image& image, const juce::Path& icebergOutline)
     }
 }
 
+/** The sun's light over everything else: a hot core and a golden bloom that spills over the
+    horizon, screen-blended so that nothing burns out. */
+void paintSunBloom (juce::Image& image)
+{
+    const auto area = juce::Rectangle<int> (900, 200, 700, 600).getIntersection (image.getBounds());
+    juce::Image::BitmapData pixels (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                    juce::Image::BitmapData::readWrite);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const juce::Point<float> p ((float) (area.getX() + x) + 0.5f, (float) (area.getY() + y) + 0.5f);
+            const auto d = sunCentre.getDistanceFrom (p);
+            // Wider than tall: the bloom spreads along the horizon.
+            const auto stretched = std::hypot ((p.x - sunCentre.x) * 0.55f, p.y - sunCentre.y);
+
+            auto colour = ofPixel (pixels.getPixelColour (x, y));
+            colour = screen (colour, rgb (0xffb347) * (0.55f * std::exp (-stretched / 60.0f)));
+            colour = screen (colour, rgb (0xffe7b8) * (0.8f * std::exp (-d / 22.0f)));
+            pixels.setPixelColour (x, y, toColour (colour));
+        }
+}
+
 /** Darkens the edges a little so the eye settles on the controls. */
 void paintVignette (juce::Image& image)
 {
@@ -201,6 +224,7 @@ juce::Image paint (int width, int height)
     const auto outline = Iceberg::paint (image);
     paintSea (image, outline);
     paintVignette (image);
+    paintSunBloom (image);
 
     return image;
 }

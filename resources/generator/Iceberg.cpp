@@ -49,7 +49,8 @@ float lightOn (const Vertex& a, const Vertex& b, const Vertex& c)
     return 0.5f + 0.5f * cosine;
 }
 
-void fillFacet (juce::Graphics& g, const Vertex& a, const Vertex& b, const Vertex& c, float top, float jitter)
+void fillFacet (juce::Graphics& g, const Vertex& a, const Vertex& b, const Vertex& c, float top, float jitter,
+                float minimumLight = 0.0f)
 {
     const juce::Point<float> centre ((a.x + b.x + c.x) / 3.0f, (a.y + b.y + c.y) / 3.0f);
 
@@ -66,7 +67,7 @@ void fillFacet (juce::Graphics& g, const Vertex& a, const Vertex& b, const Verte
     facet.addTriangle (grow (a), grow (b), grow (c));
 
     const auto heightFraction = (centre.y - top) / (ArtworkLayout::horizonY - top);
-    const auto colour = shade (lightOn (a, b, c) + jitter, heightFraction);
+    const auto colour = shade (juce::jmax (minimumLight, lightOn (a, b, c) + jitter), heightFraction);
     const auto bounds = facet.getBounds();
     g.setGradientFill (juce::ColourGradient (colour.brighter (0.08f), bounds.getX(), bounds.getY(),
                                              colour.darker (0.08f), bounds.getRight(), bounds.getBottom(), false));
@@ -116,7 +117,9 @@ juce::Path paint (juce::Image& image)
     for (size_t i = 0; i < inner.size(); ++i)
     {
         const auto k = (int) i;
-        fillFacet (g, upper[i], upper[i + 1], inner[i], top, jitter (k, 2));
+        // The foot of the sunward slope catches the low sun, whichever way its facets tilt.
+        const auto onSunwardFoot = i + 2 >= inner.size();
+        fillFacet (g, upper[i], upper[i + 1], inner[i], top, jitter (k, 2), onSunwardFoot ? 0.75f : 0.0f);
 
         if (i + 1 < inner.size())
         {
@@ -126,7 +129,8 @@ juce::Path paint (juce::Image& image)
         }
     }
 
-    fillFacet (g, upper.back(), inner.back(), lower.back(), top, jitter (99, 6));
+    // The sliver between the last inner vertex and the waterline keeps the underlying mid-tone:
+    // as a facet of its own it would face away from the sun and show as a dark notch.
 
     // Snow and ice texture, then a warm wash on the side that faces the sun.
     juce::Image grain (juce::Image::ARGB, image.getWidth(), (int) waterline, true);

@@ -87,6 +87,23 @@ TEST (Artwork, CaptionsAreWhiteCapitalsAtTheirPlaces)
     EXPECT_NEAR (sync.getHeight(), 26, 1);
 }
 
+TEST (Artwork, WordMarkTitleAndSubtitleStayInTheirAreas)
+{
+    const auto image = decode (BinaryData::Vantrel_Reverse_Effect_Skin_png, BinaryData::Vantrel_Reverse_Effect_Skin_pngSize);
+
+    const auto wordMark = whiteInk (image, { 0, 0, 420, 120 });
+    EXPECT_FALSE (wordMark.isEmpty());
+    EXPECT_TRUE (juce::Rectangle<int> (33, 36, 289, 29).contains (wordMark)) << wordMark.toString();
+
+    // The title block ends above the time knob's value box (editor y 126, picture y 252).
+    const auto title = whiteInk (image, { 700, 20, 800, 140 });
+    const auto subtitle = whiteInk (image, { 700, 160, 800, 60 });
+    EXPECT_TRUE (juce::Rectangle<int> (775, 59, 640, 79).contains (title)) << title.toString();
+    EXPECT_TRUE (juce::Rectangle<int> (883, 170, 416, 39).contains (subtitle)) << subtitle.toString();
+    EXPECT_NEAR ((float) title.getCentreX(), 1090.0f, 3.0f);
+    EXPECT_NEAR ((float) subtitle.getCentreX(), 1090.0f, 3.0f);
+}
+
 TEST (Artwork, SwitchStripAndControlAreasCarryNoLettering)
 {
     const auto image = decode (BinaryData::Vantrel_Reverse_Effect_Skin_png, BinaryData::Vantrel_Reverse_Effect_Skin_pngSize);

@@ -11,7 +11,7 @@ class OpenEditor : public testing::Test
 {
 protected:
     /** The editor's children, in the order the editor adds them. */
-    enum Child { timeFree = 0, timeBpm = 1, sync = 2, filter = 3, mix = 4 };
+    enum Child { timeFree = 0, timeBpm = 1, syncSwitchChild = 2, filter = 3, mix = 4 };
 
     QMVantrelReverseEffectAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -26,7 +26,7 @@ protected:
 
     juce::ImageButton& syncSwitch() const
     {
-        return *dynamic_cast<juce::ImageButton*> (editor->getChildComponent ((int) sync));
+        return *dynamic_cast<juce::ImageButton*> (editor->getChildComponent ((int) syncSwitchChild));
     }
 
     juce::RangedAudioParameter& parameter (const juce::String& id)

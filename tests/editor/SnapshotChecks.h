@@ -47,13 +47,13 @@ namespace SnapshotChecks
         return image.getPixelAt ((int) std::floor (p.x), (int) std::floor (p.y));
     }
 
-    /** Checks that the knob shows a white dot at the slider's value, lying wholly inside the
-        disc, and no arc anywhere else along its track. Returns a description of the first fault. */
-    inline juce::String checkKnob (const juce::Image& image, const Knob& knob, juce::Slider& slider)
+    /** Checks that the knob shows a white dot at the given proportion of its travel, lying wholly
+        inside the disc, and no arc anywhere else along its track. Returns the first fault found. */
+    inline juce::String checkKnobAt (const juce::Image& image, const Knob& knob, float proportion,
+                                     float startAngle = juce::MathConstants<float>::pi * 1.2f,
+                                     float endAngle = juce::MathConstants<float>::pi * 2.8f)
     {
-        const auto rotary = slider.getRotaryParameters();
-        const auto proportion = (float) slider.valueToProportionOfLength (slider.getValue());
-        const auto angle = rotary.startAngleRadians + proportion * (rotary.endAngleRadians - rotary.startAngleRadians);
+        const auto angle = startAngle + proportion * (endAngle - startAngle);
 
         if (! isWhite (pixelAt (image, onCircle (knob.centre, knob.thumbPathRadius, angle))))
             return juce::String (knob.name) + ": no white thumb dot at the value";
@@ -66,12 +66,20 @@ namespace SnapshotChecks
             return juce::String (knob.name) + ": the disc does not show at the knob's centre";
 
         // Far along the track from the dot, neither the background arc nor the value arc shows.
-        for (const auto end : { rotary.startAngleRadians + 0.1f, rotary.endAngleRadians - 0.1f })
+        for (const auto end : { startAngle + 0.1f, endAngle - 0.1f })
             if (std::abs (end - angle) > 0.6f
                 && ! isNear (pixelAt (image, onCircle (knob.centre, knob.thumbPathRadius, end)), discColour, 8))
                 return juce::String (knob.name) + ": an arc is drawn along the track";
 
         return {};
+    }
+
+    /** The same for a slider of the editor, at its current value. */
+    inline juce::String checkKnob (const juce::Image& image, const Knob& knob, juce::Slider& slider)
+    {
+        const auto rotary = slider.getRotaryParameters();
+        return checkKnobAt (image, knob, (float) slider.valueToProportionOfLength (slider.getValue()),
+                            rotary.startAngleRadians, rotary.endAngleRadians);
     }
 
     /** Which switch picture shows: the knob of the on picture sits at the right end on green,
