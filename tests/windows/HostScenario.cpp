@@ -3,6 +3,7 @@
 #include "hostkit/PluginHost.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace HostScenario
 {
@@ -116,7 +117,9 @@ namespace
 
     juce::String exactly (float value)
     {
-        return juce::String (value, 9) + " (" + juce::String::toHexString ((int) juce::bit_cast<juce::uint32> (value)) + ")";
+        juce::uint32 bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return juce::String (value, 9) + " (" + juce::String::toHexString ((int) bits) + ")";
     }
 
     juce::String describeParameters (juce::AudioPluginInstance& instance)
