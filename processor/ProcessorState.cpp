@@ -1,15 +1,156 @@
 #include "PluginProcessor.h"
+#include "StateTextGuard.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace
+{
+    // "VC2!" read as a little-endian 32-bit integer, as juce::AudioProcessor::copyXmlToBinary writes it.
+    constexpr juce::uint32 stateMagic = 0x21324356;
+    constexpr int stateHeaderSize = 8;
+
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+    const juce::Identifier parameterElementType { "PARAM" };
+
+    /** The XML text of a state block, or an empty string when the block is refused. */
+    juce::String readStateText (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= stateHeaderSize)
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+            return {};
+
+        const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (declaredLength <= 0)
+            return {};
+
+        // The text ends at the declared length, at the end of the data or at a zero byte,
+        // whichever comes first.
+        const auto* text = bytes + stateHeaderSize;
+        auto length = (size_t) juce::jmin (sizeInBytes - stateHeaderSize, declaredLength);
+
+        if (const auto* zero = std::memchr (text, 0, length))
+            length = (size_t) (static_cast<const char*> (zero) - text);
+
+        if (length == 0 || length > (size_t) StateTextGuard::Limits().maxTextBytes
+             || ! StateTextGuard::isWellFormedUtf8 (text, length))
+            return {};
+
+        return juce::String::fromUTF8 (text, (int) length);
+    }
+
+    /** Readies a restored tree before it replaces the parameter tree, so that the values it brings
+        about are those of a sound reader. */
+    void prepareRestoredTree (juce::AudioProcessorValueTreeState& valueTreeState, juce::ValueTree& tree)
+    {
+        // The values the parameters hold as the tree's children are applied in order.
+        std::map<juce::String, float> running;
+
+        for (auto* parameter : valueTreeState.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                running[ranged->paramID] = valueTreeState.getRawParameterValue (ranged->paramID)->load();
+
+        std::set<juce::String> restored;
+
+        for (auto child : tree)
+        {
+            const auto id = child.getProperty (idProperty).toString();
+            auto* parameter = valueTreeState.getParameter (id);
+
+            if (parameter == nullptr)
+                continue;
+
+            restored.insert (id);
+            auto& current = running[id];
+            const auto* value = child.getPropertyPointer (valueProperty);
+
+            if (value == nullptr)
+            {
+                current = parameter->convertFrom0to1 (parameter->getDefaultValue());
+                continue;
+            }
+
+            auto target = (float) *value;
+
+            // A "value" of nan would pass through the range limits unchanged; like any other text
+            // that is no number, it reads as 0.
+            if (std::isnan (target))
+            {
+                target = 0.0f;
+                child.setProperty (valueProperty, 0.0, nullptr);
+            }
+
+            const auto limited = parameter->convertFrom0to1 (parameter->convertTo0to1 (target));
+
+            // A value that the range or the grid brings back to the current one changes nothing;
+            // holding the current value lets the tree skip the parameter, so no listener runs.
+            if (target != current && limited == current)
+                child.setProperty (valueProperty, current, nullptr);
+
+            current = limited;
+        }
+
+        // A parameter without an element keeps its value: the tree would otherwise add an element
+        // holding its id alone and reset the parameter to its default.
+        for (const auto& [id, value] : running)
+        {
+            if (restored.count (id) == 0)
+            {
+                juce::ValueTree child (parameterElementType);
+                child.setProperty (idProperty, id, nullptr);
+                child.setProperty (valueProperty, value, nullptr);
+                tree.appendChild (child, nullptr);
+            }
+        }
+    }
+}
 
 void QMVantrelReverseEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = valueTreeState.copyState();
+
+    // The tree keeps a restored "value" text while it reads as the parameter's value; a text
+    // that does not (a parameter left unchanged by a value out of range, or a child appended
+    // with its id alone) would restore something else, so the current value is written instead.
+    for (auto child : state)
+    {
+        if (auto* parameter = valueTreeState.getParameter (child.getProperty (idProperty).toString()))
+        {
+            const auto current = valueTreeState.getRawParameterValue (parameter->paramID)->load();
+            const auto* value = child.getPropertyPointer (valueProperty);
+
+            if (value == nullptr || (float) *value != current)
+                child.setProperty (valueProperty, current, nullptr);
+        }
+    }
+
+    destData.reset();
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void QMVantrelReverseEffectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (valueTreeState.state.getType()))
-            valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto text = readStateText (data, sizeInBytes);
+
+    if (text.isEmpty() || ! StateTextGuard::isSafeToParse (text))
+        return;
+
+    auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    prepareRestoredTree (valueTreeState, tree);
+    valueTreeState.replaceState (tree);
 }

@@ -1,0 +1,527 @@
+#include "StateTextGuard.h"
+
+#include <cstring>
+
+namespace StateTextGuard
+{
+
+using juce::juce_wchar;
+
+bool isWellFormedUtf8 (const char* text, size_t numBytes) noexcept
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i++];
+
+        if (lead < 0x80)
+            continue;
+
+        if (lead < 0xc0)
+            return false; // a continuation byte without its lead
+
+        // JUCE's pointers skip 1, 2 or 3 bytes after any lead byte from 0xc0 up, 0xf8 to 0xff included.
+        const size_t extra = lead < 0xe0 ? 1 : (lead < 0xf0 ? 2 : 3);
+
+        if (extra > numBytes - i)
+            return false;
+
+        for (size_t k = 0; k < extra; ++k)
+            if ((bytes[i++] & 0xc0) != 0x80)
+                return false;
+    }
+
+    return true;
+}
+
+namespace
+{
+    using Pointer = juce::String::CharPointerType;
+
+    bool isIdentifierChar (juce_wchar c) noexcept
+    {
+        if (c < 160)
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_' || c == '-' || c == ':' || c == '.';
+
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    Pointer findEndOfToken (Pointer p) noexcept
+    {
+        while (isIdentifierChar (*p))
+            ++p;
+
+        return p;
+    }
+
+    /*  Walks a text as juce::XmlDocument parses it (same character steps, same order of
+        decisions), keeping only the nesting depth and the number of elements and attributes
+        it would create. Where the parser would call itself for an element's children, the
+        walk goes one level down and carries on in a loop. */
+    class ParseWalk
+    {
+    public:
+        ParseWalk (const juce::String& text, const Limits& limitsToUse)
+            : input (text.getCharPointer()), limits (limitsToUse) {}
+
+        bool run()
+        {
+            if (input.isEmpty())
+                return true;
+
+            if (! skipHeader())
+                return true;
+
+            // A document type declaration brings entity expansion, which can call itself forever.
+            if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
+                return false;
+
+            if (readElementHead() != Head::open)
+                return withinLimits();
+
+            if (! enterChild())
+                return false;
+
+            while (depth > 0 && withinLimits())
+            {
+                switch (readChildStep())
+                {
+                    case Step::next:    break;
+                    case Step::leave:   --depth; break;
+                    case Step::descend: if (! enterChild()) return false; break;
+                }
+            }
+
+            return withinLimits();
+        }
+
+    private:
+        enum class Head { none, done, open };
+        enum class Step { next, leave, descend };
+
+        bool withinLimits() const noexcept
+        {
+            return ! unsafe && elements <= limits.maxElements && attributes <= limits.maxAttributes
+                && attributesOfElement <= limits.maxAttributesPerElement;
+        }
+
+        bool enterChild() noexcept
+        {
+            return ++depth <= limits.maxDepth;
+        }
+
+        juce_wchar readNextChar() noexcept
+        {
+            auto c = input.getAndAdvance();
+
+            if (c == 0)
+            {
+                outOfData = true;
+                --input;
+            }
+
+            return c;
+        }
+
+        bool skipHeader()
+        {
+            skipNextWhiteSpace();
+
+            if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
+            {
+                auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
+
+                if (headerEnd.isEmpty())
+                    return false;
+
+                input = headerEnd + 2;
+                skipNextWhiteSpace();
+            }
+
+            return true;
+        }
+
+        void skipNextWhiteSpace()
+        {
+            for (;;)
+            {
+                input.incrementToEndOfWhitespace();
+
+                if (input.isEmpty())
+                {
+                    outOfData = true;
+                    break;
+                }
+
+                if (*input == '<')
+                {
+                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                    {
+                        input += 4;
+                        auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
+
+                        if (closeComment < 0)
+                        {
+                            outOfData = true;
+                            break;
+                        }
+
+                        input += closeComment + 3;
+                        continue;
+                    }
+
+                    if (input[1] == '?')
+                    {
+                        input += 2;
+                        auto closeBracket = input.indexOf (juce::CharPointer_ASCII ("?>"));
+
+                        if (closeBracket < 0)
+                        {
+                            outOfData = true;
+                            break;
+                        }
+
+                        input += closeBracket + 2;
+                        continue;
+                    }
+                }
+
+                break;
+            }
+        }
+
+        void readEntity (bool inContent)
+        {
+            ++input;
+
+            for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            {
+                const auto length = (int) std::strlen (name);
+
+                if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
+                {
+                    input += length;
+                    return;
+                }
+            }
+
+            if (*input == '#')
+            {
+                ++input;
+
+                if (*input == 'x' || *input == 'X')
+                {
+                    ++input;
+                    int numChars = 0;
+
+                    while (input[0] != ';')
+                    {
+                        if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++numChars > 8)
+                        {
+                            // The parser steps over the character that ended the digits, even the end.
+                            if (input[0] == 0)
+                                unsafe = true;
+
+                            break;
+                        }
+
+                        ++input;
+                    }
+
+                    if (! unsafe)
+                        ++input;
+                }
+                else if (input[0] >= '0' && input[0] <= '9')
+                {
+                    int numChars = 0;
+
+                    for (;;)
+                    {
+                        const auto c = input[0];
+
+                        if (c == 0)
+                            return;
+
+                        if (c == ';' || ++numChars > 12)
+                            break;
+
+                        ++input;
+                    }
+
+                    ++input;
+                }
+
+                return;
+            }
+
+            auto nameStart = input;
+            auto closingSemiColon = input.indexOf ((juce_wchar) ';');
+
+            if (closingSemiColon < 0)
+            {
+                outOfData = true;
+                return;
+            }
+
+            input += closingSemiColon + 1;
+
+            // In element content the parser reads an unknown entity's name that starts with '<'
+            // as markup, recursively and outside this walk.
+            if (inContent && *nameStart == '<' && closingSemiColon > 1)
+                unsafe = true;
+        }
+
+        void readQuotedString()
+        {
+            auto quote = readNextChar();
+
+            while (! outOfData && ! unsafe)
+            {
+                auto c = readNextChar();
+
+                if (c == quote)
+                    break;
+
+                --input;
+
+                if (c == '&')
+                {
+                    readEntity (false);
+                }
+                else
+                {
+                    for (;;)
+                    {
+                        auto character = *input;
+
+                        if (character == quote)
+                        {
+                            ++input;
+                            return;
+                        }
+
+                        if (character == '&')
+                            break;
+
+                        if (character == 0)
+                        {
+                            outOfData = true;
+                            break;
+                        }
+
+                        ++input;
+                    }
+                }
+            }
+        }
+
+        // The parser's readNextElement up to the point where it would read the children.
+        Head readElementHead()
+        {
+            skipNextWhiteSpace();
+
+            if (outOfData || *input != '<')
+                return Head::none;
+
+            ++input;
+            auto endOfToken = findEndOfToken (input);
+
+            if (endOfToken == input)
+            {
+                skipNextWhiteSpace();
+                endOfToken = findEndOfToken (input);
+
+                if (endOfToken == input)
+                    return Head::none;
+            }
+
+            ++elements;
+            attributesOfElement = 0;
+            input = endOfToken;
+
+            for (;;)
+            {
+                if (! withinLimits())
+                    return Head::done;
+
+                skipNextWhiteSpace();
+                auto c = *input;
+
+                if (c == '/' && input[1] == '>')
+                {
+                    input += 2;
+                    return Head::done;
+                }
+
+                if (c == '>')
+                {
+                    ++input;
+                    return Head::open;
+                }
+
+                if (! isIdentifierChar (c))
+                    return Head::done;
+
+                input = findEndOfToken (input);
+                skipNextWhiteSpace();
+
+                if (readNextChar() != '=')
+                    return Head::done;
+
+                skipNextWhiteSpace();
+                auto nextChar = *input;
+
+                if (nextChar != '"' && nextChar != '\'')
+                    return Head::done;
+
+                ++attributes;
+                ++attributesOfElement;
+                readQuotedString();
+            }
+        }
+
+        // One turn of the parser's readChildElements loop.
+        Step readChildStep()
+        {
+            auto preWhitespaceInput = input;
+            skipNextWhiteSpace();
+
+            if (outOfData)
+                return Step::leave;
+
+            if (*input == '<')
+            {
+                auto c1 = input[1];
+
+                if (c1 == '/')
+                {
+                    auto closeTag = input.indexOf ((juce_wchar) '>');
+
+                    if (closeTag >= 0)
+                        input += closeTag + 1;
+
+                    return Step::leave;
+                }
+
+                if (c1 == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+                {
+                    input += 9;
+
+                    for (;;)
+                    {
+                        auto c0 = *input;
+
+                        if (c0 == 0)
+                        {
+                            outOfData = true;
+                            break;
+                        }
+
+                        if (c0 == ']' && input[1] == ']' && input[2] == '>')
+                        {
+                            input += 3;
+                            break;
+                        }
+
+                        ++input;
+                    }
+
+                    return Step::next;
+                }
+
+                switch (readElementHead())
+                {
+                    case Head::none: return Step::leave;
+                    case Head::open: return Step::descend;
+                    case Head::done: return Step::next;
+                }
+            }
+
+            input = preWhitespaceInput;
+
+            for (;;)
+            {
+                auto c = *input;
+
+                if (c == '<')
+                {
+                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                    {
+                        input += 4;
+                        auto closeComment = input.indexOf (juce::CharPointer_ASCII ("-->"));
+
+                        if (closeComment < 0)
+                        {
+                            outOfData = true;
+                            return Step::leave;
+                        }
+
+                        input += closeComment + 3;
+                        continue;
+                    }
+
+                    return Step::next;
+                }
+
+                if (c == 0)
+                {
+                    outOfData = true;
+                    return Step::leave;
+                }
+
+                if (c == '&')
+                {
+                    readEntity (true);
+
+                    if (unsafe)
+                        return Step::leave;
+
+                    continue;
+                }
+
+                for (;; ++input)
+                {
+                    auto nextChar = *input;
+
+                    if (nextChar == '\r')
+                    {
+                        nextChar = '\n';
+
+                        if (input[1] == '\n')
+                            continue;
+                    }
+
+                    if (nextChar == '<' || nextChar == '&')
+                        break;
+
+                    if (nextChar == 0)
+                    {
+                        outOfData = true;
+                        return Step::leave;
+                    }
+                }
+            }
+        }
+
+        Pointer input;
+        const Limits& limits;
+        bool outOfData = false;
+        bool unsafe = false;
+        int depth = 0;
+        int elements = 0;
+        int attributes = 0;
+        int attributesOfElement = 0;
+    };
+}
+
+bool isSafeToParse (const juce::String& text, const Limits& limits)
+{
+    if ((int) text.getNumBytesAsUTF8() > limits.maxTextBytes)
+        return false;
+
+    return ParseWalk (text, limits).run();
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    Decides whether a saved state's XML text may be handed to JUCE's XmlDocument parser.
+
+    The parser recurses once per nesting level, expands markup hidden in entity names and
+    document type declarations, and steps past the end of its text on a trailing "&#x"
+    reference; names it meets go into the process-wide string pool. A state comes from hosts,
+    presets and projects of any origin, so before parsing, the text is walked the way the
+    parser walks it, without recursion, and refused when it would take the parser outside
+    bounded stack, time or memory. Our own states (one root holding flat elements) always pass.
+*/
+namespace StateTextGuard
+{
+    /** Bounds on what a state's text may hold. */
+    struct Limits
+    {
+        int maxTextBytes = 1 << 20;
+        int maxDepth = 64;
+        int maxElements = 16384;
+        int maxAttributes = 32768;
+        int maxAttributesPerElement = 1024;
+    };
+
+    /** True when the bytes are UTF-8 whose multi-byte sequences are all complete, so that
+        JUCE's character pointers, which skip a lead byte's continuation bytes without looking
+        at them, never step over the end of the text. */
+    bool isWellFormedUtf8 (const char* text, size_t numBytes) noexcept;
+
+    /** True when parsing the text with juce::parseXML stays within the limits. */
+    bool isSafeToParse (const juce::String& text, const Limits& limits = {});
+}
