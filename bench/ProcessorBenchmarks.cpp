@@ -23,15 +23,30 @@ struct PlayingPlayHead final : public juce::AudioPlayHead
     }
 };
 
-void fillNoise (juce::AudioBuffer<float>& block)
+/** Fresh noise for every block, the same in every benchmark: fed back, the output's content
+    (which differs with the mix) would change the engine's own cost from run to run. */
+struct NoiseInput
 {
-    juce::Random random (42);
+    NoiseInput()
+    {
+        juce::Random random (42);
 
-    for (int channel = 0; channel < block.getNumChannels(); ++channel)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            block.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
-}
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                source.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+    }
 
+    void refill (juce::AudioBuffer<float>& block) const
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            block.copyFrom (channel, 0, source, channel, 0, blockSize);
+    }
+
+    juce::AudioBuffer<float> source { 2, blockSize };
+};
+
+/** Seconds of audio per second of processing; Google Benchmark shows it as a rate ("2.5k/s"
+    means 2500 times faster than real time). */
 void setRealTimeFactor (benchmark::State& state)
 {
     state.counters["realTimeFactor"] = benchmark::Counter ((double) state.iterations() * blockSeconds,
@@ -43,12 +58,13 @@ void engineAlone (benchmark::State& state)
     ReverseEngine engine;
     engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
     engine.updateSegmentLength();
+    const NoiseInput noise;
     juce::AudioBuffer<float> block (2, blockSize);
-    fillNoise (block);
     juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {
+        noise.refill (block);
         engine.process (block, 120.0f, true);
         benchmark::DoNotOptimize (block.getWritePointer (0));
         benchmark::ClobberMemory();
@@ -66,12 +82,13 @@ void processorBlock (benchmark::State& state, float mixPercent)
     mix->setValueNotifyingHost (mix->convertTo0to1 (mixPercent));
     processor.prepareToPlay (sampleRate, blockSize);
 
+    const NoiseInput noise;
     juce::AudioBuffer<float> block (2, blockSize);
-    fillNoise (block);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
+        noise.refill (block);
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getWritePointer (0));
         benchmark::ClobberMemory();

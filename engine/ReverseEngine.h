@@ -26,18 +26,22 @@ public:
     ReverseEngine();
 
     /** Stores the sample rate, block size and channel count, sizes and zeroes both buffers and
-        resets the filters. The caller computes the segment length next (updateSegmentLength). */
+        resets the filters. The caller computes the segment length next (updateSegmentLength).
+        If the storage cannot be had, std::bad_alloc leaves this call and the engine unchanged. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Recomputes the segment length from the current values and restarts the reverse cycle. */
     void updateSegmentLength();
 
-    /** Recomputes both filters' coefficients from sampleRate and filterFrequency. */
+    /** Recomputes both filters' coefficients from sampleRate and filterFrequency; a cutoff whose
+        design would be unstable is moved to a stable one (see GuardedLowPass). */
     void updateFilter();
 
     /** Processes one block in place. While not playing the block is left unchanged. Channels
         beyond the prepared channel count are left unchanged, and so is the whole block while the
-        buffers are empty (before prepare, or after a prepare with no channels or no samples). */
+        buffers are empty (before prepare, or after a prepare with no channels or no samples).
+        A non-finite filter output is replaced by 0 and restarts that filter from a zero state,
+        so a NaN or infinity in the input does not silence the wet signal for good. */
     void process (juce::AudioBuffer<float>& block, float bpm, bool isPlaying);
 
     /** Longest segment: "2 BARS" at 20 BPM, the slowest tempo with every division available. */

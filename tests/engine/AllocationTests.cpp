@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
@@ -32,7 +33,11 @@ namespace
     std::atomic<long> allocationCount { 0 };
     std::atomic<size_t> failFromBytes { 0 };    // 0: never fail
     std::atomic<int> largeAllocationsToAllow { 0 };
+}
 
+#if VANTREL_COUNT_ALLOCATIONS
+namespace
+{
     bool shouldFail (size_t bytes) noexcept
     {
         const auto threshold = failFromBytes.load();
@@ -44,7 +49,6 @@ namespace
     }
 }
 
-#if VANTREL_COUNT_ALLOCATIONS
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -107,6 +111,11 @@ void* operator new (size_t bytes)
 void* operator new[] (size_t bytes)                   { return operator new (bytes); }
 void operator delete (void* p) noexcept               { std::free (p); }
 void operator delete[] (void* p) noexcept             { std::free (p); }
+#ifndef __cpp_sized_deallocation
+// Compilers without sized deallocation do not declare these in <new>.
+void operator delete (void* p, size_t) noexcept;
+void operator delete[] (void* p, size_t) noexcept;
+#endif
 void operator delete (void* p, size_t) noexcept       { std::free (p); }
 void operator delete[] (void* p, size_t) noexcept     { std::free (p); }
 #pragma GCC diagnostic pop

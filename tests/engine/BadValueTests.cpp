@@ -100,17 +100,25 @@ TEST (BadValues, ChannelsBeyondThePreparedCountAreLeftUnchanged)
 
 TEST (BadValues, FewerChannelsThanPreparedRecordSilenceInTheRest)
 {
+    // Two stereo segments fill both buffers; then a segment of mono blocks: channel 1 of that
+    // segment must replay as silence, not as whatever the buffers held before.
     ReverseEngine engine;
     prepareEngine (engine, {});
-    const auto input = noise (1, 24000);
-    runInBlocks (engine, input, 512, 120.0f);
-    const auto output = runInBlocks (engine, noise (2, 24000), 512, 120.0f);
+    runInBlocks (engine, noise (2, 48000, 1), 512, 120.0f);
+    runInBlocks (engine, noise (1, 24000, 2), 512, 120.0f);
 
-    // Channel 1 was not given during the first segment: it replays silence.
-    for (auto sample : output[1])
-        ASSERT_EQ (sample, 0.0f);
+    ASSERT_EQ (engine.position, 24000);
+    for (int i = 0; i < 24000; ++i)
+        ASSERT_EQ (engine.recordBuffer.getSample (1, i), 0.0f) << i;
 
-    EXPECT_NE (output[0][24000 - 1], 0.0f);
+    const auto output = runInBlocks (engine, noise (2, 24000, 3), 512, 120.0f);
+    float latePeak = 0.0f;
+
+    for (size_t i = 4000; i < 24000; ++i)
+        latePeak = juce::jmax (latePeak, std::abs (output[1][i]));
+
+    EXPECT_LT (latePeak, 1.0e-6f); // only the decay of the filter state
+    EXPECT_GT (std::abs (output[0][12000]), 0.0f);
 }
 
 TEST (BadValues, UnpreparedOrEmptyEnginesLeaveTheBlockUnchanged)
@@ -203,4 +211,17 @@ TEST (SegmentBound, LimitFollowsTheSampleRateUpToAnAbsoluteCap)
     EXPECT_EQ (ReverseEngine::segmentLimitFor (-48000.0f), 0);
     EXPECT_EQ (ReverseEngine::segmentLimitFor (notANumber), 0);
     EXPECT_EQ (ReverseEngine::segmentLimitFor (infinity), 9216000);
+}
+
+TEST (SegmentBound, NeverBeyondTheStoragePrepareReserved)
+{
+    // A sample rate written without a prepare must not make a length the reserve cannot hold.
+    ReverseEngine engine;
+    prepareEngine (engine, {});
+    engine.sampleRate = 384000.0f;
+    engine.currentBpm = 20.0f;
+    engine.timeDivisionIndex = 19.0f;
+    engine.updateSegmentLength();
+    EXPECT_EQ (engine.recordBuffer.getNumSamples(), 35555);
+    EXPECT_TRUE (shapesAgree (engine));
 }

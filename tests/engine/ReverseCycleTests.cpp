@@ -261,3 +261,24 @@ TEST (ReverseCycle, ACutoffChangeKeepsTheFilterState)
         for (int i = 0; i < 4; ++i)
             ASSERT_EQ (engine.filters[f].processSample (0.0f), twin.filters[f].processSample (0.0f));
 }
+
+TEST (ReverseCycle, ARestartWithANewLengthLeavesNoOldAudio)
+{
+    // Changing the length moves where each channel lives in the reserved storage: the old audio
+    // must be gone wherever it was.
+    for (float newBpm : { 90.0f, 150.0f, 60.0f, 20.0f })
+    {
+        ReverseEngine engine;
+        prepareEngine (engine, make (48000.0, 2, 1.0f, 13.0f, 200.0f, 20000.0f));
+        runInBlocks (engine, noise (2, 24000 * 3 + 700), 512, 120.0f);
+
+        runInBlocks (engine, noise (2, 512, 4), 512, newBpm);
+        const auto length = engine.recordBuffer.getNumSamples();
+        EXPECT_EQ (length, (int) (60.0f / newBpm * 48000.0f)) << newBpm;
+        EXPECT_TRUE (bufferIsZero (engine.playbackBuffer)) << newBpm;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 512; i < length; ++i)
+                ASSERT_EQ (engine.recordBuffer.getSample (c, i), 0.0f) << newBpm << " " << i;
+    }
+}

@@ -147,3 +147,26 @@ TEST (ReverseEngine, FadeLengthFollowsTheSampleRate)
         EXPECT_EQ (engine.fadeLengthSamples, expected) << rate;
     }
 }
+
+TEST (ReverseEngine, PreparingAgainClearsBuffersAndFilterStatesOnly)
+{
+    ReverseEngine engine;
+    prepareEngine (engine, {});
+    runInBlocks (engine, noise (2, 30000), 500, 120.0f);
+    ASSERT_EQ (engine.position, 6000);
+
+    for (const auto& [rate, block, channels] : { std::tuple { 48000.0, 256u, 2u }, std::tuple { 96000.0, 128u, 1u } })
+    {
+        engine.prepare ({ rate, block, channels });
+        EXPECT_EQ (engine.currentBpm, 120.0f);
+        EXPECT_EQ (engine.position, 6000);
+        EXPECT_EQ (engine.fadeLengthSamples, 480);
+        EXPECT_EQ (engine.recordBuffer.getNumSamples(), (int) block);
+        EXPECT_EQ (engine.recordBuffer.getNumChannels(), (int) channels);
+        EXPECT_TRUE (bufferIsZero (engine.recordBuffer) && bufferIsZero (engine.playbackBuffer));
+
+        for (auto& filter : engine.filters)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ (filter.processSample (0.0f), 0.0f);
+    }
+}

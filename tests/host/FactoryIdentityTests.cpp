@@ -1,5 +1,5 @@
 #include "HostFixture.h"
-#include "hostkit/Vst3Module.h"
+#include "hostkit/HostKit.h"
 
 #include <array>
 
@@ -192,9 +192,13 @@ TEST_F (FactoryIdentity, ParametersCarryHashedIdsAndBypassIsFlagged)
         EXPECT_NEAR (controller.getParamNormalized (info.id), expected[i].defaultValue, 1.0e-6);
     }
 
-    // Stable IDs the hash gives, worked out by hand for two of them.
-    EXPECT_EQ (vst3ParameterId ("mix"), 108124u);
+    // The IDs themselves, worked out independently: three of the hashes have the top bit set
+    // (0x8427AED9, 0xB1AEA3D2, 0xB408CB78) and lose it.
+    EXPECT_EQ (vst3ParameterId ("timeFree"), 69709529u);
+    EXPECT_EQ (vst3ParameterId ("timeBpm"), 833528786u);
     EXPECT_EQ (vst3ParameterId ("sync"), 3545755u);
+    EXPECT_EQ (vst3ParameterId ("filter"), 872991608u);
+    EXPECT_EQ (vst3ParameterId ("mix"), 108124u);
 }
 
 TEST_F (FactoryIdentity, ProcessorHasNoTailNoEventBusesAndOneStereoBusEachWay)

@@ -202,3 +202,31 @@ TEST_F (HostProcessing, BypassPassesTheInputThrough)
 
     EXPECT_LT (maxDifference (output, input), tolerance);
 }
+
+TEST_F (HostProcessing, AutomationBetweenBlocksTakesEffectAtTheNextBlock)
+{
+    auto plugin = loadFresh();
+    playHead.setPlaying (true);
+    playHead.setBpm (120.0);
+
+    const auto input = testSignal (2, 60 * blockSize);
+    const auto slice = [&input] (int start, int length)
+    {
+        juce::AudioBuffer<float> part (input.getNumChannels(), length);
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            part.copyFrom (channel, 0, input, channel, start, length);
+
+        return part;
+    };
+
+    const auto firstHalf = slice (0, 30 * blockSize);
+    const auto secondHalf = slice (30 * blockSize, 30 * blockSize);
+
+    const auto wet = PluginHost::render (*plugin, playHead, firstHalf, blockSize);
+    EXPECT_GT (maxDifference (wet, firstHalf), 0.1f);
+
+    PluginHost::setParameterText (parameter (*plugin, "Mix"), "0");
+    const auto dry = PluginHost::render (*plugin, playHead, secondHalf, blockSize);
+    EXPECT_TRUE (identical (dry, secondHalf));
+}

@@ -227,19 +227,12 @@ TEST_F (BlockProcessing, LongerBlocksThanAnnouncedGiveTheSameSignal)
         fillSignal (block, length);
         expected.makeCopyOf (block);
 
-        for (int start = 0; start < length; start += blockSize)
-        {
-            const auto n = juce::jmin (blockSize, length - start);
-            juce::AudioBuffer<float> piece (2, n);
-            for (int channel = 0; channel < 2; ++channel)
-                piece.copyFrom (channel, 0, expected, channel, start, n);
+        // The reference engine takes the long block whole: cutting it must not change the signal.
+        const auto wet = reference.wetOf (block, 120.0f, true);
 
-            const auto wet = reference.wetOf (piece, 120.0f, true);
-
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < n; ++i)
-                    expected.setSample (channel, start + i, 0.5f * piece.getSample (channel, i) + 0.5f * wet.getSample (channel, i));
-        }
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                expected.setSample (channel, i, 0.5f * block.getSample (channel, i) + 0.5f * wet.getSample (channel, i));
 
         processBlock (processor, block);
 
