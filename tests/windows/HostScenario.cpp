@@ -252,8 +252,8 @@ namespace
         if (second == nullptr)
             return;
 
-        second->setStateInformation (PluginHost::hostStateWithComponentState (savedState).getData(),
-                                     (int) PluginHost::hostStateWithComponentState (savedState).getSize());
+        const auto hostState = PluginHost::hostStateWithComponentState (savedState);
+        second->setStateInformation (hostState.getData(), (int) hostState.getSize());
         juce::MemoryBlock restoredHostState;
         second->getStateInformation (restoredHostState);
 

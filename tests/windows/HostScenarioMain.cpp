@@ -53,7 +53,9 @@ int main (int argc, char** argv)
 
     if (mode == "write")
     {
-        if (! file.replaceWithData (HostScenario::write (records).getData(), HostScenario::write (records).getSize()))
+        const auto bytes = HostScenario::write (records);
+
+        if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
             return report ("Cannot write", { file.getFullPathName() });
 
         std::cout << records.size() << " records written to " << file.getFullPathName() << std::endl;
