@@ -45,6 +45,8 @@ function(vantrel_add_juce_library target)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         target_link_libraries(${target} INTERFACE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+        target_link_libraries(${target} PUBLIC vantrel_windows_codecs)
     endif()
 endfunction()
 
