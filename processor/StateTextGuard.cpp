@@ -86,7 +86,15 @@ namespace
 
             while (depth > 0 && withinLimits())
             {
-                switch (readChildStep())
+                const auto stepStart = input;
+                const auto step = readChildStep();
+
+                // The parser's loop holds no state beyond its position: a turn that ends where it
+                // began repeats forever (a processing instruction followed by text does this).
+                if (step == Step::next && input == stepStart)
+                    return false;
+
+                switch (step)
                 {
                     case Step::next:    break;
                     case Step::leave:   --depth; break;

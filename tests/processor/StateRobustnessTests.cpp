@@ -146,6 +146,8 @@ TEST (SavedStateRobustness, ParserHazardsAreRefused)
         // A hexadecimal character reference running into the end of the text.
         "<PARAMETERS>" + mixElement + "<X a='&#x",
         "<PARAMETERS>" + mixElement + "&#x4",
+        // A processing instruction followed by text, on which the parser loops forever.
+        makeText ("<?pi?>text" + mixElement),
         // Bytes that are not UTF-8.
         makeText (mixElement + "<X a='\xf0'/>"),
         makeText (mixElement + "<X a='\x80'/>"),
