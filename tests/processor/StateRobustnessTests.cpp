@@ -152,6 +152,9 @@ TEST (SavedStateRobustness, ParserHazardsAreRefused)
         makeText (mixElement + "<X a='\xf0'/>"),
         makeText (mixElement + "<X a='\x80'/>"),
         makeText (mixElement) + "\xe2\x82",
+        makeText (mixElement + "<P\xc0\xad" "AM/>"),
+        makeText (mixElement + "<X a='\xed\xa0\x80'/>"),
+        makeText (mixElement + "<X a='\xf4\x90\x80\x80'/>"),
     };
 
     for (const auto& text : cases)
