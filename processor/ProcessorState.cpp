@@ -48,6 +48,12 @@ namespace
         return juce::String::fromUTF8 (text, (int) length);
     }
 
+    /** A "value" as the parameter tree reads it, without JUCE's overflow on long exponents. */
+    float readValue (const juce::var& value)
+    {
+        return value.isString() ? (float) SafeNumberText::readDouble (value.toString()) : (float) value;
+    }
+
     /** An element may repeat an attribute. The tree reads the first, but would write the last,
         so a save would restore another value; only the first is kept. */
     void keepFirstOnly (juce::ValueTree& child, const juce::Identifier& name)
@@ -109,7 +115,7 @@ namespace
                 continue;
             }
 
-            auto target = (float) *value;
+            auto target = readValue (*value);
 
             // A "value" of nan would pass through the range limits unchanged; like any other text
             // that is no number, it reads as 0.
@@ -158,7 +164,7 @@ void QMVantrelReverseEffectAudioProcessor::getStateInformation (juce::MemoryBloc
             const auto current = valueTreeState.getRawParameterValue (parameter->paramID)->load();
             const auto* value = child.getPropertyPointer (valueProperty);
 
-            if (value == nullptr || (float) *value != current)
+            if (value == nullptr || readValue (*value) != current)
                 child.setProperty (valueProperty, current, nullptr);
         }
     }
