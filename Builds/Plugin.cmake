@@ -36,6 +36,7 @@ target_link_libraries(Vantrel
         juce::juce_audio_utils
         juce::juce_dsp
     PUBLIC
+        VantrelBinaryData
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags)
 

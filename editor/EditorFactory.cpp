@@ -1,11 +1,11 @@
-#include "processor/PluginProcessor.h"
+#include "editor/PluginEditor.h"
 
 juce::AudioProcessorEditor* QMVantrelReverseEffectAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new QMVantrelReverseEffectAudioProcessorEditor (*this, valueTreeState);
 }
 
 bool QMVantrelReverseEffectAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }

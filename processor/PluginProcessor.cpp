@@ -20,15 +20,19 @@ QMVantrelReverseEffectAudioProcessor::~QMVantrelReverseEffectAudioProcessor()
 
 void QMVantrelReverseEffectAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // A negative block size would wrap to an enormous unsigned one.
+    const auto maximumBlockSize = juce::jmax (0, samplesPerBlock);
+
     juce::dsp::ProcessSpec spec;
     spec.sampleRate = sampleRate;
-    spec.maximumBlockSize = (juce::uint32) samplesPerBlock;
+    spec.maximumBlockSize = (juce::uint32) maximumBlockSize;
     spec.numChannels = (juce::uint32) getTotalNumOutputChannels();
 
     reverseEngine.prepare (spec);
-    wetBuffer.setSize ((int) spec.numChannels, juce::jmax (0, samplesPerBlock));
+    wetBuffer.setSize ((int) spec.numChannels, maximumBlockSize);
 
-    // Cleared before the values are read: a change that lands after the read is applied later.
+    // Cleared before the values are read: a change landing after the read sets it again and is
+    // applied before the next block, so no change is lost.
     engineUpdatePending.store (false);
     updateEngineParameters();
 }

@@ -45,24 +45,35 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** Copies the five current parameter values into the engine and restarts its cycle. */
-    void updateEngineParameters();
-
+    /** The parameter tree: the five parameters, reached by their ParameterIds. */
     juce::AudioProcessorValueTreeState valueTreeState;
+
+    /** The reverse engine; its parameter copies are written only while no block is processed. */
     ReverseEngine reverseEngine;
 
 private:
+    /** Any change of any parameter: the next block restarts the engine with all five values. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Copies the five current parameter values into the engine and restarts its cycle.
+        Runs in prepareToPlay or on the audio thread before a block, never during one. */
+    void updateEngineParameters();
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void processEffect (juce::AudioBuffer<float>& block);
 
-    // Set by parameterChanged on any thread; the audio thread applies the latest values at the
-    // start of its next block, so a block in progress never sees the engine change.
+    /** Runs the engine over samples [start, start + numSamples) of the first numChannels
+        channels and mixes its output into the block. numSamples fits the wet buffer. */
+    void processChunk (juce::AudioBuffer<float>& block, int numChannels, int start, int numSamples,
+                       float bpm, bool isPlaying, float mix);
+
+    // Set by parameterChanged on any thread, taken by the audio thread at the start of a block:
+    // the engine changes only between blocks, and several changes make one restart.
     std::atomic<bool> engineUpdatePending { false };
 
-    // The wet copy of each block, sized in prepareToPlay so that processing never allocates.
+    // Storage for the wet copy, sized in prepareToPlay to the output channels and the announced
+    // block size, so that processing never allocates; longer blocks are processed in pieces.
     juce::AudioBuffer<float> wetBuffer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QMVantrelReverseEffectAudioProcessor)

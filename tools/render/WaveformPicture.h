@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+/** Writes a PNG with the input's waveform above the output's, on a shared time axis with a
+    grid line every second. Works without a display. False if the file cannot be written. */
+bool writeWaveformPicture (const juce::File& file,
+                           const juce::AudioBuffer<float>& input,
+                           const juce::AudioBuffer<float>& output,
+                           double sampleRate);
