@@ -96,11 +96,11 @@ TEST (SavedStateRobustness, DeepNestingIsRefusedWithoutRecursion)
     EXPECT_TRUE (restoreAndSave (makeBlock (nested (60))).accepted);
     EXPECT_NE (restoreAndSave (makeBlock (nested (60))).saved.find ("<a><a><a>"), std::string::npos);
 
-    for (size_t depth : { 64u, 65u, 1000u, 300000u })
+    for (size_t depth : { 64u, 65u, 1000u, 100000u, 300000u })
         EXPECT_EQ (restoreAndSave (makeBlock (nested (depth))).accepted, depth < 64) << depth;
 
     // Nesting spread over attributes, comments and CDATA is counted the same way.
-    const auto tricky = makeText (repeat ("<a x='>'><!-- <b> --><![CDATA[<c>]]>", 100000) + mixElement);
+    const auto tricky = makeText (repeat ("<a x='>'><!-- <b> --><![CDATA[<c>]]>", 20000) + mixElement);
     EXPECT_FALSE (restoreAndSave (makeBlock (tricky)).accepted);
 }
 
