@@ -1,4 +1,5 @@
 #include "ParameterValueTexts.h"
+#include "SafeNumberText.h"
 
 #include <cmath>
 #include <limits>
@@ -22,7 +23,7 @@ namespace
     /** The number at the start of the text (leading white space allowed), 0 when there is none. */
     float readNumber (const juce::String& text)
     {
-        return finite (text.getDoubleValue());
+        return finite (SafeNumberText::readDouble (text));
     }
 
     juce::String withTwoDecimals (float value)

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "SafeNumberText.h"
 #include "StateTextGuard.h"
 
 #include <cmath>
@@ -47,6 +48,32 @@ namespace
         return juce::String::fromUTF8 (text, (int) length);
     }
 
+    /** A "value" as the parameter tree reads it, without JUCE's overflow on long exponents. */
+    float readValue (const juce::var& value)
+    {
+        return value.isString() ? (float) SafeNumberText::readDouble (value.toString()) : (float) value;
+    }
+
+    /** An element may repeat an attribute. The tree reads the first, but would write the last,
+        so a save would restore another value; only the first is kept. */
+    void keepFirstOnly (juce::ValueTree& child, const juce::Identifier& name)
+    {
+        int count = 0;
+
+        for (int i = 0; i < child.getNumProperties(); ++i)
+            count += child.getPropertyName (i) == name ? 1 : 0;
+
+        if (count < 2)
+            return;
+
+        const auto first = child.getProperty (name);
+
+        while (child.hasProperty (name))
+            child.removeProperty (name, nullptr);
+
+        child.setProperty (name, first, nullptr);
+    }
+
     /** Readies a restored tree before it replaces the parameter tree, so that the values it brings
         about are those of a sound reader. */
     void prepareRestoredTree (juce::AudioProcessorValueTreeState& valueTreeState, juce::ValueTree& tree)
@@ -69,7 +96,17 @@ namespace
                 continue;
 
             restored.insert (id);
+            keepFirstOnly (child, idProperty);
+            keepFirstOnly (child, valueProperty);
             auto& current = running[id];
+            if (const auto* text = child.getPropertyPointer (valueProperty); text != nullptr && text->isString())
+            {
+                const auto bounded = SafeNumberText::withBoundedExponent (text->toString());
+
+                if (bounded != text->toString())
+                    child.setProperty (valueProperty, bounded, nullptr);
+            }
+
             const auto* value = child.getPropertyPointer (valueProperty);
 
             if (value == nullptr)
@@ -78,7 +115,7 @@ namespace
                 continue;
             }
 
-            auto target = (float) *value;
+            auto target = readValue (*value);
 
             // A "value" of nan would pass through the range limits unchanged; like any other text
             // that is no number, it reads as 0.
@@ -127,7 +164,7 @@ void QMVantrelReverseEffectAudioProcessor::getStateInformation (juce::MemoryBloc
             const auto current = valueTreeState.getRawParameterValue (parameter->paramID)->load();
             const auto* value = child.getPropertyPointer (valueProperty);
 
-            if (value == nullptr || (float) *value != current)
+            if (value == nullptr || readValue (*value) != current)
                 child.setProperty (valueProperty, current, nullptr);
         }
     }

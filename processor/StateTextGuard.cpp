@@ -18,13 +18,21 @@ bool isWellFormedUtf8 (const char* text, size_t numBytes) noexcept
         if (lead < 0x80)
             continue;
 
-        if (lead < 0xc0)
-            return false; // a continuation byte without its lead
+        // Shortest forms of code points up to U+10FFFF, surrogates excluded: lead byte, number
+        // of continuation bytes and the range allowed for the first of them.
+        size_t extra = 0;
+        juce::uint8 low = 0x80, high = 0xbf;
 
-        // JUCE's pointers skip 1, 2 or 3 bytes after any lead byte from 0xc0 up, 0xf8 to 0xff included.
-        const size_t extra = lead < 0xe0 ? 1 : (lead < 0xf0 ? 2 : 3);
+        if (lead >= 0xc2 && lead <= 0xdf)       { extra = 1; }
+        else if (lead == 0xe0)                  { extra = 2; low = 0xa0; }
+        else if (lead == 0xed)                  { extra = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef)  { extra = 2; }
+        else if (lead == 0xf0)                  { extra = 3; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3)  { extra = 3; }
+        else if (lead == 0xf4)                  { extra = 3; high = 0x8f; }
+        else                                    { return false; }
 
-        if (extra > numBytes - i)
+        if (extra > numBytes - i || bytes[i] < low || bytes[i] > high)
             return false;
 
         for (size_t k = 0; k < extra; ++k)
@@ -86,7 +94,15 @@ namespace
 
             while (depth > 0 && withinLimits())
             {
-                switch (readChildStep())
+                const auto stepStart = input;
+                const auto step = readChildStep();
+
+                // The parser's loop holds no state beyond its position: a turn that ends where it
+                // began repeats forever (a processing instruction followed by text does this).
+                if (step == Step::next && input == stepStart)
+                    return false;
+
+                switch (step)
                 {
                     case Step::next:    break;
                     case Step::leave:   --depth; break;

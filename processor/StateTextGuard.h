@@ -24,9 +24,10 @@ namespace StateTextGuard
         int maxAttributesPerElement = 1024;
     };
 
-    /** True when the bytes are UTF-8 whose multi-byte sequences are all complete, so that
-        JUCE's character pointers, which skip a lead byte's continuation bytes without looking
-        at them, never step over the end of the text. */
+    /** True when the bytes are well-formed UTF-8. JUCE's character pointers skip a lead byte's
+        continuation bytes without looking at them, and its strings count bytes from the decoded
+        characters, so an incomplete or overlong sequence would carry reading past the end of the
+        text or make a saved text lose bytes. */
     bool isWellFormedUtf8 (const char* text, size_t numBytes) noexcept;
 
     /** True when parsing the text with juce::parseXML stays within the limits. */

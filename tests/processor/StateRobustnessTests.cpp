@@ -96,11 +96,11 @@ TEST (SavedStateRobustness, DeepNestingIsRefusedWithoutRecursion)
     EXPECT_TRUE (restoreAndSave (makeBlock (nested (60))).accepted);
     EXPECT_NE (restoreAndSave (makeBlock (nested (60))).saved.find ("<a><a><a>"), std::string::npos);
 
-    for (size_t depth : { 64u, 65u, 1000u, 300000u })
+    for (size_t depth : { 64u, 65u, 1000u, 100000u, 300000u })
         EXPECT_EQ (restoreAndSave (makeBlock (nested (depth))).accepted, depth < 64) << depth;
 
     // Nesting spread over attributes, comments and CDATA is counted the same way.
-    const auto tricky = makeText (repeat ("<a x='>'><!-- <b> --><![CDATA[<c>]]>", 100000) + mixElement);
+    const auto tricky = makeText (repeat ("<a x='>'><!-- <b> --><![CDATA[<c>]]>", 20000) + mixElement);
     EXPECT_FALSE (restoreAndSave (makeBlock (tricky)).accepted);
 }
 
@@ -146,10 +146,15 @@ TEST (SavedStateRobustness, ParserHazardsAreRefused)
         // A hexadecimal character reference running into the end of the text.
         "<PARAMETERS>" + mixElement + "<X a='&#x",
         "<PARAMETERS>" + mixElement + "&#x4",
+        // A processing instruction followed by text, on which the parser loops forever.
+        makeText ("<?pi?>text" + mixElement),
         // Bytes that are not UTF-8.
         makeText (mixElement + "<X a='\xf0'/>"),
         makeText (mixElement + "<X a='\x80'/>"),
         makeText (mixElement) + "\xe2\x82",
+        makeText (mixElement + "<P\xc0\xad" "AM/>"),
+        makeText (mixElement + "<X a='\xed\xa0\x80'/>"),
+        makeText (mixElement + "<X a='\xf4\x90\x80\x80'/>"),
     };
 
     for (const auto& text : cases)

@@ -187,6 +187,10 @@ TEST (SavedState, RestoredValuesAreLimitedToRangeAndGrid)
         { "mix", "-inf", 0.0f, 50.0f },
         { "timeFree", "1e39", 2000.0f, 200.0f },
         { "filter", "1e-300", 20.0f, 1000.0f },
+        { "mix", "1e99999999999", 100.0f, 50.0f },
+        { "mix", "-2.5e+0000000000000000000001", 0.0f, 50.0f },
+        { "mix", "7e-99999999999", 0.0f, 50.0f },
+        { "mix", "25E0001", 100.0f, 50.0f },
     };
 
     for (const auto& c : cases)
@@ -257,6 +261,21 @@ TEST (SavedState, UnknownElementsAndAttributesAreCarriedAlong)
     EXPECT_EQ (rawValue (processor, "mix"), 100.0f);
     const auto text = savedText (processor);
     EXPECT_EQ (text.rfind (makeText (elements).substr (0, makeText (elements).size() - 13), 0), 0u) << text;
+}
+
+TEST (SavedState, RepeatedAttributesAreReadAndSavedByTheFirst)
+{
+    QMVantrelReverseEffectAudioProcessor processor;
+    restore (processor, makeBlock (makeText ("<PARAM id=\"mix\" value=\"10\" value=\"90\"/>"
+                                             "<PARAM id=\"timeFree\" id=\"mix\" value=\"300\"/>")));
+    EXPECT_EQ (rawValue (processor, "mix"), 10.0f);
+    EXPECT_EQ (rawValue (processor, "timeFree"), 300.0f);
+
+    QMVantrelReverseEffectAudioProcessor second;
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    restore (second, saved);
+    EXPECT_EQ (allValues (second), allValues (processor)) << textOf (saved);
 }
 
 TEST (SavedState, ValueTextThatReadsAsTheValueIsKept)
