@@ -3,22 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <new>
 
-// Global allocation functions that count the allocations made on a thread while that thread has
-// counting switched on; everything else allocates as usual.
+// The C allocator (which JUCE's HeapBlock, and so every AudioBuffer, uses) and the global
+// operator new, replaced so that they count the allocations made on a thread while that thread
+// has counting switched on; everything else allocates as usual. operator new takes its memory
+// from malloc, so every allocation is counted exactly once, in the C allocator.
 namespace
 {
 thread_local bool countAllocationsOnThisThread = false;
 std::atomic<int> countedAllocations { 0 };
 
-void* allocate (std::size_t size, std::size_t alignment = 0)
+void countAllocation() noexcept
 {
     if (countAllocationsOnThisThread)
         countedAllocations.fetch_add (1);
+}
 
+void* allocate (std::size_t size, std::size_t alignment = 0)
+{
     if (size == 0)
         size = 1;
 
@@ -54,6 +60,27 @@ struct ScopedAllocationCount
 };
 }
 
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+
+    void* malloc (std::size_t size)                               { countAllocation(); return __libc_malloc (size); }
+    void* calloc (std::size_t count, std::size_t size)            { countAllocation(); return __libc_calloc (count, size); }
+    void* realloc (void* pointer, std::size_t size)               { countAllocation(); return __libc_realloc (pointer, size); }
+    void* memalign (std::size_t alignment, std::size_t size)      { countAllocation(); return __libc_memalign (alignment, size); }
+    void* aligned_alloc (std::size_t alignment, std::size_t size) { countAllocation(); return __libc_memalign (alignment, size); }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        countAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : ENOMEM;
+    }
+}
+
 void* operator new (std::size_t size)                                           { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size)                                         { return allocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept           { return allocate (size); }
@@ -77,11 +104,19 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 
 using namespace ProcessorTestSupport;
 
-TEST (Allocation, CountingSeesAnAllocation)
+TEST (Allocation, CountingSeesBothOperatorNewAndTheCAllocator)
 {
-    ScopedAllocationCount counting;
-    auto block = std::make_unique<juce::AudioBuffer<float>> (2, 16);
-    EXPECT_GE (counting.count(), 1);
+    {
+        ScopedAllocationCount counting;
+        auto value = std::make_unique<int> (1);
+        EXPECT_GE (counting.count(), 1) << "operator new";
+    }
+    {
+        // An AudioBuffer's samples come from JUCE's HeapBlock, that is from malloc, not new.
+        ScopedAllocationCount counting;
+        juce::AudioBuffer<float> block (2, 16);
+        EXPECT_GE (counting.count(), 1) << "the C allocator";
+    }
 }
 
 TEST (Allocation, ProcessBlockNeverAllocates)
