@@ -43,12 +43,13 @@ void QMVantrelReverseEffectAudioProcessorEditor::initializeControls()
     // changes on the message thread by anything but a click (a restored state, automation), the
     // attachment flips the switch before the tree's raw value is updated, so the raw value would
     // still hold the old setting here. The switch's toggle state always holds the new one.
-    syncButton.onStateChange = [this]
+    const auto updateTimeSliderVisibility = [this]
     {
         const auto switchedOn = syncButton.getToggleState();
         timeFreeSlider.setVisible (! switchedOn);
         timeBpmSlider.setVisible (switchedOn);
     };
+    syncButton.onStateChange = updateTimeSliderVisibility;
 
     setUpKnob (filterSlider, {}, ParameterIds::filter, filterAttachment);
     setUpKnob (mixSlider, " %", ParameterIds::mix, mixAttachment);

@@ -17,7 +17,16 @@ protected:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
     void open() { editor.reset (processor.createEditorIfNeeded()); }
-    void close() { editor.reset(); }
+    // As a host closes the window: the processor is told first, then the editor goes.
+    void close()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
+
+    ~OpenEditor() override { close(); }
 
     juce::Slider& slider (Child child) const
     {

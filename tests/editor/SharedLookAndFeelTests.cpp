@@ -11,6 +11,17 @@ struct Instance
     QMVantrelReverseEffectAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };
 
+    ~Instance() { close(); }
+
+    // As a host closes the window: the processor is told first, then the editor goes.
+    void close()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
+
     juce::Slider& filterKnob() const { return *dynamic_cast<juce::Slider*> (editor->getChildComponent (3)); }
 };
 
@@ -21,7 +32,7 @@ TEST (TwoEditors, ShareTheLookAndFeelAndOutliveEachOther)
 
     EXPECT_EQ (&first->editor->getLookAndFeel(), &second.editor->getLookAndFeel());
 
-    first->editor.reset();
+    first->close();
     first.reset();
 
     auto& filter = *second.processor.valueTreeState.getParameter (ParameterIds::filter);

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "SnapshotChecks.h"
 
 #include <thread>
 
@@ -83,8 +84,11 @@ TEST_F (SyncSwitch, PressingShowsTheOnPictureWithoutChangingSync)
     setParameter (ParameterIds::sync, 0.0f);
     open();
 
+    EXPECT_EQ (SnapshotChecks::switchPicture (snapshot(), { 495, 342 }), "off");
+
     press();
     EXPECT_TRUE (syncSwitch().isDown());
+    EXPECT_EQ (SnapshotChecks::switchPicture (snapshot(), { 495, 342 }), "on");
     EXPECT_EQ (rawValue (ParameterIds::sync), 0.0f);
     EXPECT_TRUE (showsTimeKnobFor (false));
 }
