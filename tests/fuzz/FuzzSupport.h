@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,23 +39,11 @@ namespace FuzzSupport
         }
     }
 
-    /** A host that is playing at a fixed tempo. */
-    class PlayingHead : public juce::AudioPlayHead
-    {
-    public:
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
 
     /** Processes a few blocks of a test signal and checks that the output stays finite. */
     inline void processAndCheck (QMVantrelReverseEffectAudioProcessor& processor)
     {
-        static PlayingHead head;
+        static ProcessorTestSupport::TestPlayHead head; // playing at 120 BPM
         processor.setPlayHead (&head);
         processor.prepareToPlay (48000.0, 256);
 

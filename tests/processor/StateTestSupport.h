@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -98,16 +99,4 @@ namespace StateTestSupport
         juce::AudioProcessorValueTreeState& tree;
     };
 
-    /** A host that is playing at a fixed tempo. */
-    class PlayingHead : public juce::AudioPlayHead
-    {
-    public:
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setIsPlaying (true);
-            return info;
-        }
-    };
 }

@@ -335,7 +335,7 @@ TEST (SavedState, RestoreOfTheCurrentValuesKeepsTheCycleRunning)
     // Two processors fed the same audio; one restores a state of its current values mid-stream
     // (texts that differ but read as, or are limited to, the same values). Its output and its
     // engine must stay exactly those of the other.
-    PlayingHead head;
+    ProcessorTestSupport::TestPlayHead head; // playing at 120 BPM
     QMVantrelReverseEffectAudioProcessor plain, restored;
     juce::AudioBuffer<float> a (2, 512), b (2, 512);
     juce::MidiBuffer midi;
