@@ -54,6 +54,69 @@ namespace
         return 0.4f * std::sin (0.003f * (float) position * (float) (channel + 1)) + 0.01f * (float) channel;
     }
 
+    /** Processing as a host runs it, from construction to destruction: stereo blocks of
+        blockSize at 120 BPM with the transport playing. */
+    class Playback
+    {
+    public:
+        explicit Playback (Vst3Module::Instance& instanceToPlay) : instance (instanceToPlay)
+        {
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+            EXPECT_EQ (instance.processor->setupProcessing (setup), kResultOk);
+            EXPECT_EQ (instance.component->activateBus (Vst::kAudio, Vst::kInput, 0, true), kResultOk);
+            EXPECT_EQ (instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
+            EXPECT_EQ (instance.component->setActive (true), kResultOk);
+            instance.processor->setProcessing (true);
+        }
+
+        ~Playback()
+        {
+            instance.processor->setProcessing (false);
+            instance.component->setActive (false);
+        }
+
+        /** Processes the next block, with the change if any, and appends its output. */
+        void process (SingleChange* change, std::vector<float>& rendered)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int32 i = 0; i < blockSize; ++i)
+                    inputs[channel][i] = inputSample (channel, position + i);
+
+            Vst::AudioBusBuffers inputBus {}, outputBus {};
+            inputBus.numChannels = outputBus.numChannels = 2;
+            inputBus.channelBuffers32 = inputs;
+            outputBus.channelBuffers32 = outputs;
+
+            Vst::ProcessContext context {};
+            context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
+            context.sampleRate = sampleRate;
+            context.tempo = 120.0;
+            context.projectTimeSamples = position;
+
+            Vst::ProcessData data {};
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = blockSize;
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = &inputBus;
+            data.outputs = &outputBus;
+            data.processContext = &context;
+            data.inputParameterChanges = change;
+
+            EXPECT_EQ (instance.processor->process (data), kResultOk);
+            rendered.insert (rendered.end(), output.begin(), output.end());
+            position += blockSize;
+        }
+
+    private:
+        Vst3Module::Instance& instance;
+        std::vector<float> input = std::vector<float> (2 * (size_t) blockSize);
+        std::vector<float> output = std::vector<float> (2 * (size_t) blockSize);
+        float* inputs[2] { input.data(), input.data() + blockSize };
+        float* outputs[2] { output.data(), output.data() + blockSize };
+        int64 position = 0;
+    };
+
     IPtr<MemoryStream> stateOf (Vst::IComponent& component)
     {
         auto stream = owned (new MemoryStream());
@@ -136,55 +199,15 @@ protected:
         throw std::runtime_error ("no parameter Sync");
     }
 
-    /** Plays numBlocks stereo blocks at 120 BPM; the first block carries the change, if any. */
+    /** Plays numBlocks blocks; the first carries the change, if any. */
     static std::vector<float> render (Vst3Module::Instance& instance, SingleChange* change)
     {
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
-        EXPECT_EQ (instance.processor->setupProcessing (setup), kResultOk);
-        EXPECT_EQ (instance.component->activateBus (Vst::kAudio, Vst::kInput, 0, true), kResultOk);
-        EXPECT_EQ (instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
-        EXPECT_EQ (instance.component->setActive (true), kResultOk);
-        instance.processor->setProcessing (true);
-
-        std::vector<float> input (2 * (size_t) blockSize), output (2 * (size_t) blockSize), rendered;
-        float* inputs[] { input.data(), input.data() + blockSize };
-        float* outputs[] { output.data(), output.data() + blockSize };
+        Playback playback (instance);
+        std::vector<float> rendered;
 
         for (int block = 0; block < numBlocks; ++block)
-        {
-            const auto start = (int64) block * blockSize;
+            playback.process (block == 0 ? change : nullptr, rendered);
 
-            for (int channel = 0; channel < 2; ++channel)
-                for (int32 i = 0; i < blockSize; ++i)
-                    inputs[channel][i] = inputSample (channel, start + i);
-
-            Vst::AudioBusBuffers inputBus {}, outputBus {};
-            inputBus.numChannels = outputBus.numChannels = 2;
-            inputBus.channelBuffers32 = inputs;
-            outputBus.channelBuffers32 = outputs;
-
-            Vst::ProcessContext context {};
-            context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
-            context.sampleRate = sampleRate;
-            context.tempo = 120.0;
-            context.projectTimeSamples = start;
-
-            Vst::ProcessData data {};
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = blockSize;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &inputBus;
-            data.outputs = &outputBus;
-            data.processContext = &context;
-            data.inputParameterChanges = block == 0 ? change : nullptr;
-
-            EXPECT_EQ (instance.processor->process (data), kResultOk);
-            rendered.insert (rendered.end(), output.begin(), output.end());
-        }
-
-        instance.processor->setProcessing (false);
-        instance.component->setActive (false);
         return rendered;
     }
 
@@ -256,5 +279,24 @@ TEST_F (SwitchValue, SentWithProcessReadsBackOffOrOnLikeStateAndAudio)
 
         EXPECT_TRUE (render (*instance, &change) == (c.on ? on : off)) << "audio";
         expectStateAndRestoreHold (*instance, c.on ? 1.0 : 0.0);
+    }
+}
+
+TEST_F (SwitchValue, SetThroughTheControllerWhilePlayingReadsBackOffOrOn)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("host value " + juce::String (c.hostValue, 8));
+        auto instance = makeInstance();
+        const auto id = syncId (*instance->controller);
+        instance->controller->setParamNormalized (id, c.on ? 0.0 : 1.0);
+
+        // While the transport plays, the controller leaves the parameter to process(), which
+        // the host sends the same value to.
+        Playback playback (*instance);
+        std::vector<float> ignored;
+        playback.process (nullptr, ignored);
+        instance->controller->setParamNormalized (id, c.hostValue);
+        EXPECT_EQ (instance->controller->getParamNormalized (id), c.on ? 1.0 : 0.0) << "read back";
     }
 }
