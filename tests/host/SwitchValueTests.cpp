@@ -10,8 +10,9 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int32 blockSize = 512;
 
-    // Long enough for "Sync" to change the output: off, the reversed audio starts after 200 ms
-    // (Time Free); on, a quarter note at 120 BPM (Time BPM "1/4") has not passed yet.
+    // Long enough for either switch to change the output: with "Sync" off, the reversed audio
+    // starts after 200 ms (Time Free); on, a quarter note at 120 BPM (Time BPM "1/4") has not
+    // passed yet. "Bypass" on passes the input.
     constexpr int numBlocks = 24;
 
     /** One parameter change at the start of a block, as a host sends it with process(). */
@@ -152,7 +153,7 @@ namespace
     }
 }
 
-/** "Sync" set by a host to any normalised value, through the controller or with process(). */
+/** A switch set by a host to any normalised value, through the controller or with process(). */
 class SwitchValue : public testing::Test
 {
 protected:
@@ -186,17 +187,17 @@ protected:
         return instance;
     }
 
-    static Vst::ParamID syncId (Vst::IEditController& controller)
+    static Vst::ParamID parameterId (Vst::IEditController& controller, const juce::String& title)
     {
         for (int32 i = 0; i < controller.getParameterCount(); ++i)
         {
             Vst::ParameterInfo info {};
 
-            if (controller.getParameterInfo (i, info) == kResultOk && Vst3Text::fromUtf16 (info.title) == "Sync")
+            if (controller.getParameterInfo (i, info) == kResultOk && Vst3Text::fromUtf16 (info.title) == title)
                 return info.id;
         }
 
-        throw std::runtime_error ("no parameter Sync");
+        throw std::runtime_error (("no parameter " + title).toStdString());
     }
 
     /** Plays numBlocks blocks; the first carries the change, if any. */
@@ -212,20 +213,25 @@ protected:
     }
 
     /** The output of a fresh instance with the switch set exactly off or on. */
-    std::vector<float> referenceOutput (bool on)
+    std::vector<float> referenceOutput (const juce::String& title, bool on)
     {
         auto instance = makeInstance();
-        SingleChange change (syncId (*instance->controller), on ? 1.0 : 0.0);
+        SingleChange change (parameterId (*instance->controller, title), on ? 1.0 : 0.0);
         return render (*instance, &change);
     }
 
     /** What the state holds and what the host reads back once it has restored that state, into
         a fresh instance and into the same one. */
-    void expectStateAndRestoreHold (Vst3Module::Instance& instance, double expected)
+    void expectStateAndRestoreHold (Vst3Module::Instance& instance, const juce::String& title, double expected)
     {
-        const auto id = syncId (*instance.controller);
+        const auto id = parameterId (*instance.controller, title);
         auto state = stateOf (*instance.component);
-        EXPECT_EQ (savedSyncValue (*state), expected) << "saved";
+
+        // The client keeps Bypass in its own record after our block, as a flag.
+        if (title == "Sync")
+        {
+            EXPECT_EQ (savedSyncValue (*state), expected) << "saved";
+        }
 
         auto restored = makeInstance();
         restore (*restored, *state);
@@ -239,64 +245,76 @@ protected:
 
     struct Case { double hostValue; bool on; };
 
+    // Our "Sync" and the "Bypass" that the VST3 client adds.
+    static constexpr const char* switches[] { "Sync", "Bypass" };
+
     // The largest float below one half rounds up in float arithmetic, as the switch's 0..1 range
-    // rounds, which is how the audio has always read it: on.
+    // rounds, which is how the audio has always read "Sync": on.
     static constexpr Case cases[] { { 0.0, false }, { 0.2, false }, { 0.49, false }, { 0.5, true },
                                     { 0.68, true }, { 1.0, true }, { 0.49999997, true } };
 };
 
 TEST_F (SwitchValue, SetThroughTheControllerReadsBackOffOrOnLikeStateAndAudio)
 {
-    const auto off = referenceOutput (false), on = referenceOutput (true);
-    ASSERT_TRUE (off != on) << "the rendered stream shows the switch";
-
-    for (const auto& c : cases)
+    for (const auto* title : switches)
     {
-        SCOPED_TRACE ("host value " + juce::String (c.hostValue, 8));
-        auto instance = makeInstance();
-        const auto id = syncId (*instance->controller);
+        const auto off = referenceOutput (title, false), on = referenceOutput (title, true);
+        ASSERT_TRUE (off != on) << title << ": the rendered stream shows the switch";
 
-        // Starting from the other position, so that every value is a change.
-        instance->controller->setParamNormalized (id, c.on ? 0.0 : 1.0);
-        instance->controller->setParamNormalized (id, c.hostValue);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (title) + " set to " + juce::String (c.hostValue, 8));
+            auto instance = makeInstance();
+            const auto id = parameterId (*instance->controller, title);
 
-        EXPECT_EQ (instance->controller->getParamNormalized (id), c.on ? 1.0 : 0.0) << "read back";
-        expectStateAndRestoreHold (*instance, c.on ? 1.0 : 0.0);
-        EXPECT_TRUE (render (*instance, nullptr) == (c.on ? on : off)) << "audio";
+            // Starting from the other position, so that every value is a change.
+            instance->controller->setParamNormalized (id, c.on ? 0.0 : 1.0);
+            instance->controller->setParamNormalized (id, c.hostValue);
+
+            EXPECT_EQ (instance->controller->getParamNormalized (id), c.on ? 1.0 : 0.0) << "read back";
+            expectStateAndRestoreHold (*instance, title, c.on ? 1.0 : 0.0);
+            EXPECT_TRUE (render (*instance, nullptr) == (c.on ? on : off)) << "audio";
+        }
     }
 }
 
 TEST_F (SwitchValue, SentWithProcessReadsBackOffOrOnLikeStateAndAudio)
 {
-    const auto off = referenceOutput (false), on = referenceOutput (true);
-    ASSERT_TRUE (off != on) << "the rendered stream shows the switch";
-
-    for (const auto& c : cases)
+    for (const auto* title : switches)
     {
-        SCOPED_TRACE ("host value " + juce::String (c.hostValue, 8));
-        auto instance = makeInstance();
-        SingleChange change (syncId (*instance->controller), c.hostValue);
+        const auto off = referenceOutput (title, false), on = referenceOutput (title, true);
+        ASSERT_TRUE (off != on) << title << ": the rendered stream shows the switch";
 
-        EXPECT_TRUE (render (*instance, &change) == (c.on ? on : off)) << "audio";
-        expectStateAndRestoreHold (*instance, c.on ? 1.0 : 0.0);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (title) + " set to " + juce::String (c.hostValue, 8));
+            auto instance = makeInstance();
+            SingleChange change (parameterId (*instance->controller, title), c.hostValue);
+
+            EXPECT_TRUE (render (*instance, &change) == (c.on ? on : off)) << "audio";
+            expectStateAndRestoreHold (*instance, title, c.on ? 1.0 : 0.0);
+        }
     }
 }
 
 TEST_F (SwitchValue, SetThroughTheControllerWhilePlayingReadsBackOffOrOn)
 {
-    for (const auto& c : cases)
+    for (const auto* title : switches)
     {
-        SCOPED_TRACE ("host value " + juce::String (c.hostValue, 8));
-        auto instance = makeInstance();
-        const auto id = syncId (*instance->controller);
-        instance->controller->setParamNormalized (id, c.on ? 0.0 : 1.0);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (title) + " set to " + juce::String (c.hostValue, 8));
+            auto instance = makeInstance();
+            const auto id = parameterId (*instance->controller, title);
+            instance->controller->setParamNormalized (id, c.on ? 0.0 : 1.0);
 
-        // While the transport plays, the controller leaves the parameter to process(), which
-        // the host sends the same value to.
-        Playback playback (*instance);
-        std::vector<float> ignored;
-        playback.process (nullptr, ignored);
-        instance->controller->setParamNormalized (id, c.hostValue);
-        EXPECT_EQ (instance->controller->getParamNormalized (id), c.on ? 1.0 : 0.0) << "read back";
+            // While the transport plays, the controller leaves the parameter to process(), which
+            // the host sends the same value to.
+            Playback playback (*instance);
+            std::vector<float> ignored;
+            playback.process (nullptr, ignored);
+            instance->controller->setParamNormalized (id, c.hostValue);
+            EXPECT_EQ (instance->controller->getParamNormalized (id), c.on ? 1.0 : 0.0) << "read back";
+        }
     }
 }
