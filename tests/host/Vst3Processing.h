@@ -125,9 +125,9 @@ inline Vst::ProcessContext playingContext (double sampleRate, double bpm)
     return context;
 }
 
-/** Sets the component up for processing as a host does: format, buses on, active, processing. */
-inline bool prepare (Vst3Module::Instance& instance, double sampleRate, int32 maxSamplesPerBlock,
-                     Vst::SpeakerArrangement arrangement = Vst::SpeakerArr::kStereo)
+/** The set-up a host makes while the component is inactive: arrangement, format, buses on. */
+inline bool configure (Vst3Module::Instance& instance, double sampleRate, int32 maxSamplesPerBlock,
+                       Vst::SpeakerArrangement arrangement = Vst::SpeakerArr::kStereo)
 {
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxSamplesPerBlock, sampleRate };
 
@@ -135,9 +135,21 @@ inline bool prepare (Vst3Module::Instance& instance, double sampleRate, int32 ma
     return instance.processor->setBusArrangements (&in, 1, &out, 1) == kResultTrue
         && instance.processor->setupProcessing (setup) == kResultOk
         && instance.component->activateBus (Vst::kAudio, Vst::kInput, 0, true) == kResultTrue
-        && instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) == kResultTrue
-        && instance.component->setActive (true) == kResultOk
+        && instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) == kResultTrue;
+}
+
+/** Switches a configured component on for processing. */
+inline bool start (Vst3Module::Instance& instance)
+{
+    return instance.component->setActive (true) == kResultOk
         && instance.processor->setProcessing (true) == kResultOk;
+}
+
+/** Sets the component up for processing as a host does: configure, then start. */
+inline bool prepare (Vst3Module::Instance& instance, double sampleRate, int32 maxSamplesPerBlock,
+                     Vst::SpeakerArrangement arrangement = Vst::SpeakerArr::kStereo)
+{
+    return configure (instance, sampleRate, maxSamplesPerBlock, arrangement) && start (instance);
 }
 
 /** One block between host buffers: channel pointers into the caller's input and output storage. */
