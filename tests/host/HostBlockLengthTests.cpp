@@ -34,7 +34,7 @@ namespace
     }
 
     // Free time 50 ms (short segments, so that the whole stream shows the reversal), a low-pass
-    // at about 2.6 kHz and mix 80: every part of the effect takes part.
+    // at about 2 kHz and mix 80: every part of the effect takes part.
     void setEffect (Vst3Processing::ParameterChanges& changes)
     {
         using Vst3Processing::parameterId;

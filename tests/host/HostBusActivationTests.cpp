@@ -1,5 +1,7 @@
 #include "Vst3Processing.h"
 
+#include <tuple>
+
 using namespace Steinberg;
 
 namespace

@@ -180,6 +180,9 @@ public:
 
     Vst::ProcessData data;
 
+    Block (const Block&) = delete;
+    Block& operator= (const Block&) = delete;
+
 private:
     std::vector<float*> inputChannels, outputChannels;
     Vst::AudioBusBuffers inputBus, outputBus;
