@@ -8,6 +8,7 @@
 #include "hostkit/PluginHost.h"
 #include "hostkit/PluginLocation.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace
