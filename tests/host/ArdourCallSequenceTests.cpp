@@ -225,10 +225,8 @@ TEST_F (ArdourCallSequence, TracksPlayTheReversedFilteredMixOfTheirInput)
 
         const auto request = track.enableIo (c.inputs, c.outputs);
 
-        if (c.trackChannels == 2)
-        {
-            EXPECT_EQ (request, kResultTrue);
-        }
+        // The processor takes mono to mono or stereo to stereo only: stereo in, mono out is refused.
+        EXPECT_EQ (request == kResultTrue, c.trackChannels == 2);
 
         // Whatever the answer, the arrangement in force must fit the buffers Ardour keeps passing.
         for (auto direction : { Vst::kInput, Vst::kOutput })
