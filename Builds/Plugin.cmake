@@ -46,4 +46,11 @@ target_include_directories(Vantrel INTERFACE $<TARGET_PROPERTY:Vantrel,INCLUDE_D
 
 vantrel_parallel_lto(Vantrel_VST3)
 
+# In the fuzz flavour a fuzzer loads the bundle, and the sanitizers' runtime that the bundle's
+# code calls lives in that executable: the module's references to it stay open until it is
+# loaded, which JUCE's --no-undefined for plug-in modules would refuse at link time.
+if(VANTREL_SANITIZER_FLAVOUR STREQUAL "fuzz")
+    target_link_options(Vantrel_VST3 PRIVATE -Wl,-z,undefs)
+endif()
+
 vantrel_enable_strict_warnings(Vantrel)

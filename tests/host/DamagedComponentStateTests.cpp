@@ -260,7 +260,7 @@ TEST_F (DamagedComponentState, DamagedBytesLeaveTheValuesOrRestoreOnlyWhatIsRead
     const auto largestFittingTreeSize = (juce::int64) stateB.getSize() - recordOverhead;
 
     auto wrongIdentifier = stateB;
-    static_cast<char*> (wrongIdentifier.getData())[wrongIdentifier.getSize() - 1] = (char) 0xC3; // a UTF-8 lead byte
+    static_cast<char*> (wrongIdentifier.getData())[wrongIdentifier.getSize() - 1] = (char) 0xC3;
 
     const auto oneByte = [] (juce::uint8 byte) { return juce::MemoryBlock (&byte, 1); };
     const auto compressed = [] (int value) { return written ([=] (juce::OutputStream& out) { out.writeCompressedInt (value); }); };
@@ -270,6 +270,14 @@ TEST_F (DamagedComponentState, DamagedBytesLeaveTheValuesOrRestoreOnlyWhatIsRead
         out.writeString ("a");
         out.writeCompressedInt (0);
         out.writeCompressedInt (1);
+    });
+
+    const auto manyPropertiesClaimed = written ([] (juce::OutputStream& out)
+    {
+        out.writeString (privateDataIdentifier);
+        out.writeCompressedInt (0x7fffffff);
+        out.writeString ("Bypass");
+        juce::var (true).writeToStream (out);
     });
 
     const auto arrayLevel = concatenated ({ compressed (1), oneByte (arrayMarker), compressed (1) });
@@ -292,6 +300,7 @@ TEST_F (DamagedComponentState, DamagedBytesLeaveTheValuesOrRestoreOnlyWhatIsRead
         { "tree without a type",                     withRecord (blockB, oneByte (0)), Outcome::keepsCurrent },
         { "another tree",                            withRecord (blockB, treeBytes (juce::ValueTree ("Settings", { { "Bypass", true } }))), Outcome::keepsCurrent },
         { "array claiming 2^31 items",               withRecord (blockB, privateTree (concatenated ({ compressed (1), oneByte (arrayMarker), compressed (0x7fffffff) }), {})), Outcome::takesOurBlock },
+        { "properties claiming 2^31",                withRecord (blockB, manyPropertiesClaimed), Outcome::takesOurBlock },
         { "binary value claiming 2 GB",              withRecord (blockB, privateTree (concatenated ({ compressed (0x7fffffff), oneByte (binaryMarker), oneByte (1) }), {})), Outcome::takesOurBlock },
         { "1342177280 children claimed, one given",  withRecord (blockB, privateTree ({}, concatenated ({ compressed (0x50000000), treeBytes (juce::ValueTree ("a")) }))), Outcome::takesOurBlock },
         { "trees nested 200000 deep",                withRecord (blockB, privateTree ({}, concatenated ({ compressed (1), repeated (treeLevel, deepNesting) }))), Outcome::takesOurBlock },
