@@ -79,6 +79,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     if (module == nullptr)
         fail (error.toRawUTF8());
 
+    // One instance stays open, as in a host's session: on Linux the client runs its own message
+    // thread while any instance exists, and would otherwise start and stop it for every input.
+    makeInstance().release();
     return 0;
 }
 
