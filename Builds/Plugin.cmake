@@ -48,7 +48,7 @@ vantrel_parallel_lto(Vantrel_VST3)
 
 vantrel_enable_strict_warnings(Vantrel)
 
-# In a sanitizer build the bundle is loaded by a sanitized host program (the host tests), whose
+# In a sanitizer build the bundle is loaded by a sanitized host program (host tests, fuzzers), whose
 # sanitizer runtime it uses, as a plug-in in a sanitized DAW would: the runtime's symbols stay
 # undefined in the module until it is loaded. JUCE links plug-in modules with --no-undefined.
 if(VANTREL_SANITIZER_FLAVOUR)
