@@ -1,6 +1,7 @@
-#include "HostFixture.h"
+#include "BufferChecks.h"
 #include "ReferenceReverse.h"
-#include "Vst3ParameterChanges.h"
+#include "Vst3ModuleFixture.h"
+#include "Vst3Processing.h"
 #include "hostkit/HostKit.h"
 
 #include <array>
@@ -12,11 +13,6 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 1024;
     constexpr float freeTimeMs = 50.0f;
-
-    Vst::ParamID parameterId (const char* id)
-    {
-        return (Vst::ParamID) juce::String (id).hashCode() & 0x7fffffffu;
-    }
 
     juce::AudioBuffer<float> noise (int numChannels, int numSamples)
     {
@@ -30,17 +26,10 @@ namespace
         return signal;
     }
 
-    juce::AudioBuffer<float> mixed (const juce::AudioBuffer<float>& dry, float mixPercent, int segmentLength)
+    juce::AudioBuffer<float> expectedOutput (const juce::AudioBuffer<float>& dry, float mixPercent, int segmentLength)
     {
         const auto wet = ReferenceReverse { (float) sampleRate, segmentLength, 20000.0f }.wet (dry);
-        const auto m = mixPercent / 100.0f;
-        juce::AudioBuffer<float> result (dry.getNumChannels(), dry.getNumSamples());
-
-        for (int channel = 0; channel < dry.getNumChannels(); ++channel)
-            for (int i = 0; i < dry.getNumSamples(); ++i)
-                result.setSample (channel, i, (1.0f - m) * dry.getSample (channel, i) + m * wet.getSample (channel, i));
-
-        return result;
+        return BufferChecks::mixed (dry, wet, mixPercent);
     }
 
     /** The arrangement Ardour 7 asks for: one bit per connected channel of the bus, where the left
@@ -129,10 +118,7 @@ namespace
         /** One process call with the host's buffers, rolling at 120 BPM. */
         void process (float* const* inputs, float* const* outputs, int numSamples, Vst::IParameterChanges* changes)
         {
-            Vst::ProcessContext context {};
-            context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
-            context.sampleRate = sampleRate;
-            context.tempo = 120.0;
+            auto context = Vst3Processing::playingContext (sampleRate, 120.0);
             context.projectTimeSamples = position;
 
             Vst::AudioBusBuffers in {}, out {};
@@ -165,30 +151,7 @@ namespace
     };
 }
 
-class ArdourCallSequence : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        juce::String error;
-        module = Vst3Module::open (PluginLocation::moduleBinary (bundleUnderTest()), error).release();
-        ASSERT_NE (module, nullptr) << error;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete module;
-        module = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (module == nullptr)
-            GTEST_SKIP() << "module not loaded";
-    }
-
-    static inline Vst3Module* module = nullptr;
-};
+class ArdourCallSequence : public Vst3ModuleTest {};
 
 TEST_F (ArdourCallSequence, TracksPlayTheReversedFilteredMixOfTheirInput)
 {
@@ -243,10 +206,11 @@ TEST_F (ArdourCallSequence, TracksPlayTheReversedFilteredMixOfTheirInput)
         // plug-in's second input, and the unconnected second output lands in a scratch buffer.
         juce::AudioBuffer<float> buffers (2, blockSize), scratch (1, blockSize);
 
-        Vst3ParameterChanges changes;
-        changes.set (parameterId ("sync"), 0.0);
-        changes.set (parameterId ("timeFree"), (freeTimeMs - 20.0) / 1980.0);
-        changes.set (parameterId ("mix"), c.mixPercent / 100.0);
+        // As Ardour sends values changed between blocks: one point each, at the block's start.
+        Vst3Processing::ParameterChanges changes;
+        changes.add (vst3ParameterId ("sync"), 0.0);
+        changes.add (vst3ParameterId ("timeFree"), (freeTimeMs - 20.0) / 1980.0);
+        changes.add (vst3ParameterId ("mix"), c.mixPercent / 100.0);
 
         for (int start = 0; start < input.getNumSamples(); start += blockSize)
         {
@@ -263,17 +227,9 @@ TEST_F (ArdourCallSequence, TracksPlayTheReversedFilteredMixOfTheirInput)
                 output.copyFrom (channel, start, buffers, channel, 0, numSamples);
         }
 
-        const auto expected = mixed (input, c.mixPercent, segmentLength);
-        float difference = 0.0f;
-
         for (int channel = 0; channel < c.trackChannels; ++channel)
-        {
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                difference = juce::jmax (difference, std::abs (output.getSample (channel, i) - expected.getSample (channel, i)));
-
             EXPECT_GT (output.getMagnitude (channel, segmentLength, 3 * segmentLength), 0.1f) << "channel " << channel;
-        }
 
-        EXPECT_LT (difference, 1.0e-5f);
+        EXPECT_LT (BufferChecks::maxDifference (output, expectedOutput (input, c.mixPercent, segmentLength)), 1.0e-5f);
     }
 }

@@ -6,7 +6,7 @@
 // What a host is told: setState answers kResultFalse only when the stream gives no bytes at all.
 // Bytes that are no readable state are ignored as the processor ignores them (the current values
 // stay) and the answer is kResultOk, the same as for any state the processor's reader refuses.
-#include "HostFixture.h"
+#include "Vst3ModuleFixture.h"
 #include "hostkit/HostKit.h"
 
 #include <limits>
@@ -153,40 +153,10 @@ namespace
     }
 }
 
-/** The built bundle's module, opened once; each case gets a fresh component and controller. */
-class DamagedComponentState : public testing::Test
+/** Each case gets a fresh component and controller of the module opened for the suite. */
+class DamagedComponentState : public Vst3ModuleTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        juce::String error;
-        module = Vst3Module::open (PluginLocation::moduleBinary (bundleUnderTest()), error).release();
-        ASSERT_NE (module, nullptr) << error;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete module;
-        module = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (module == nullptr)
-            GTEST_SKIP() << "module not loaded";
-    }
-
-    static std::unique_ptr<Vst3Module::Instance> makeInstance()
-    {
-        juce::String error;
-        auto instance = module->createInstance (error);
-
-        if (instance == nullptr)
-            throw std::runtime_error (error.toStdString());
-
-        return instance;
-    }
-
     /** Hands the bytes to the component, then to the controller, as a host restores a project. */
     static tresult restore (Vst3Module::Instance& instance, const juce::MemoryBlock& bytes, Vst3ByteStream::Behaviour behaviour = {})
     {
@@ -215,8 +185,6 @@ protected:
 
         return values;
     }
-
-    static inline Vst3Module* module = nullptr;
 };
 
 

@@ -1,4 +1,4 @@
-#include "HostFixture.h"
+#include "Vst3ModuleFixture.h"
 #include "hostkit/HostKit.h"
 
 #include <array>
@@ -32,16 +32,6 @@ namespace
                                   0x51, 0x6C, 0x6D, 0x72, 0x56, 0x6E, 0x72, 0x76 };
    #endif
 
-    juce::uint32 vst3ParameterId (const char* id)
-    {
-        juce::uint32 hash = 0;
-
-        for (auto* c = id; *c != 0; ++c)
-            hash = 31u * hash + (juce::uint32) (unsigned char) *c;
-
-        return hash & 0x7fffffffu;
-    }
-
     template <typename Interface>
     IPtr<Interface> query (FUnknown* object)
     {
@@ -54,42 +44,7 @@ namespace
     }
 }
 
-/** The built bundle's module, opened once for the suite the way a host scans it. */
-class FactoryIdentity : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        juce::String error;
-        module = Vst3Module::open (PluginLocation::moduleBinary (bundleUnderTest()), error).release();
-        ASSERT_NE (module, nullptr) << error;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete module;
-        module = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (module == nullptr)
-            GTEST_SKIP() << "module not loaded";
-    }
-
-    std::unique_ptr<Vst3Module::Instance> makeInstance()
-    {
-        juce::String error;
-        auto instance = module->createInstance (error);
-
-        if (instance == nullptr)
-            throw std::runtime_error (error.toStdString());
-
-        return instance;
-    }
-
-    static inline Vst3Module* module = nullptr;
-};
+class FactoryIdentity : public Vst3ModuleTest {};
 
 TEST_F (FactoryIdentity, FactoryInformationNamesTheMaker)
 {

@@ -1,6 +1,9 @@
+#include "BufferChecks.h"
+#include "Vst3ModuleFixture.h"
 #include "Vst3Processing.h"
 
 using namespace Steinberg;
+using BufferChecks::identical;
 
 namespace
 {
@@ -21,31 +24,18 @@ namespace
         return signal;
     }
 
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int channel = 0; channel < a.getNumChannels(); ++channel)
-            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
-    }
-
     // Free time 50 ms (short segments, so that the whole stream shows the reversal), a low-pass
     // at about 2 kHz and mix 80: every part of the effect takes part.
     void setEffect (Vst3Processing::ParameterChanges& changes)
     {
-        using Vst3Processing::parameterId;
-        changes.add (parameterId ("sync"), 0.0);
-        changes.add (parameterId ("timeFree"), 30.0 / 1980.0);
-        changes.add (parameterId ("filter"), 0.5);
-        changes.add (parameterId ("mix"), 0.8);
+        changes.add (vst3ParameterId ("sync"), 0.0);
+        changes.add (vst3ParameterId ("timeFree"), 30.0 / 1980.0);
+        changes.add (vst3ParameterId ("filter"), 0.5);
+        changes.add (vst3ParameterId ("mix"), 0.8);
     }
 }
 
-class HostBlockLength : public Vst3Processing::ModuleTest
+class HostBlockLength : public Vst3ModuleTest
 {
 protected:
     /** A fresh instance prepared with the given announced block size, the stream rendered

@@ -1,8 +1,11 @@
+#include "BufferChecks.h"
+#include "Vst3ModuleFixture.h"
 #include "Vst3Processing.h"
 
 #include <tuple>
 
 using namespace Steinberg;
+using BufferChecks::identical;
 
 namespace
 {
@@ -21,25 +24,13 @@ namespace
         return signal;
     }
 
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int channel = 0; channel < a.getNumChannels(); ++channel)
-            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
-    }
-
     int numChannelsOf (Vst::SpeakerArrangement arrangement)
     {
         return Vst::SpeakerArr::getChannelCount (arrangement);
     }
 }
 
-class HostBusActivation : public Vst3Processing::ModuleTest
+class HostBusActivation : public Vst3ModuleTest
 {
 protected:
     /** The stream through an instance, after whatever the host did to its buses while inactive. */
@@ -49,8 +40,8 @@ protected:
 
         // Short segments (free time 40 ms), so that the stream is the effect, not the dry input.
         Vst3Processing::ParameterChanges changes;
-        changes.add (Vst3Processing::parameterId ("sync"), 0.0);
-        changes.add (Vst3Processing::parameterId ("timeFree"), 20.0 / 1980.0);
+        changes.add (vst3ParameterId ("sync"), 0.0);
+        changes.add (vst3ParameterId ("timeFree"), 20.0 / 1980.0);
         return Vst3Processing::render (*instance.processor, input, blockLength,
                                        Vst3Processing::playingContext (sampleRate, 120.0), &changes);
     }

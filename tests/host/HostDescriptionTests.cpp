@@ -2,17 +2,6 @@
 
 namespace
 {
-    // The VST3 parameter ID the client derives from a JUCE parameter ID: h = 31h + c, top bit cleared.
-    juce::uint32 vst3ParameterId (const char* id)
-    {
-        juce::uint32 hash = 0;
-
-        for (auto* c = id; *c != 0; ++c)
-            hash = 31u * hash + (juce::uint32) (unsigned char) *c;
-
-        return hash & 0x7fffffffu;
-    }
-
     struct ExpectedParameter
     {
         const char* name;

@@ -11,6 +11,17 @@ inline juce::File bundleUnderTest()
     return PluginLocation::resolveBundle (VANTREL_DEFAULT_BUNDLE);
 }
 
+/** The VST3 parameter ID the client derives from a JUCE parameter ID: h = 31h + c, top bit cleared. */
+inline juce::uint32 vst3ParameterId (const char* id)
+{
+    juce::uint32 hash = 0;
+
+    for (auto* c = id; *c != 0; ++c)
+        hash = 31u * hash + (juce::uint32) (unsigned char) *c;
+
+    return hash & 0x7fffffffu;
+}
+
 /** A fresh instance loaded from the bundle through JUCE's VST3 hosting, prepared for playback. */
 class HostedPluginTest : public testing::Test
 {

@@ -1,5 +1,8 @@
+#include "BufferChecks.h"
 #include "HostFixture.h"
 #include "ReferenceReverse.h"
+
+using namespace BufferChecks;
 
 namespace
 {
@@ -16,41 +19,6 @@ namespace
                                                 + (float) (i % 3000) / 6000.0f * (channel == 0 ? 1.0f : -1.0f));
 
         return signal;
-    }
-
-    float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        float difference = 0.0f;
-
-        for (int channel = 0; channel < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++channel)
-            for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-                difference = juce::jmax (difference, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
-
-        return difference;
-    }
-
-    juce::AudioBuffer<float> mixed (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& wet, float mixPercent)
-    {
-        const auto m = mixPercent / 100.0f;
-        juce::AudioBuffer<float> result (dry.getNumChannels(), dry.getNumSamples());
-
-        for (int channel = 0; channel < dry.getNumChannels(); ++channel)
-            for (int i = 0; i < dry.getNumSamples(); ++i)
-                result.setSample (channel, i, (1.0f - m) * dry.getSample (channel, i) + m * wet.getSample (channel, i));
-
-        return result;
-    }
-
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int channel = 0; channel < a.getNumChannels(); ++channel)
-            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
     }
 
     constexpr float tolerance = 1.0e-5f;

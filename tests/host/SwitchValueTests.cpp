@@ -1,7 +1,10 @@
+#include "BufferChecks.h"
+#include "Vst3ModuleFixture.h"
 #include "Vst3Processing.h"
 #include "hostkit/HostKit.h"
 
 using namespace Vst3Processing;
+using BufferChecks::identical;
 
 namespace
 {
@@ -23,15 +26,6 @@ namespace
                                                + 0.01f * (float) channel);
 
         return input;
-    }
-
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int channel = 0; channel < a.getNumChannels(); ++channel)
-            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples();
     }
 
     Vst::ParamID switchId (Vst::IEditController& controller, const juce::String& title)
@@ -94,7 +88,7 @@ namespace
 }
 
 /** A switch set by a host to any normalised value, through the controller or with process(). */
-class SwitchValue : public ModuleTest
+class SwitchValue : public Vst3ModuleTest
 {
 protected:
     /** The output of a fresh instance with the switch set exactly off or on. */
@@ -136,50 +130,55 @@ protected:
     // rounds, which is how the audio has always read "Sync": on.
     static constexpr Case cases[] { { 0.0, false }, { 0.2, false }, { 0.49, false }, { 0.5, true },
                                     { 0.68, true }, { 1.0, true }, { 0.49999997, true } };
+
+    /** Calls check (title, case, expected audio) for every switch and host value, once the
+        switch is seen to change the rendered stream; the expected audio is the reference output
+        for the position the value must give. */
+    template <typename Check>
+    static void forEachSwitchValue (Check&& check)
+    {
+        for (const auto* title : switches)
+        {
+            const auto off = referenceOutput (title, false), on = referenceOutput (title, true);
+            ASSERT_FALSE (identical (off, on)) << title << ": the rendered stream shows the switch";
+
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (title) + " set to " + juce::String (c.hostValue, 8));
+                check (title, c, c.on ? on : off);
+            }
+        }
+    }
 };
 
 TEST_F (SwitchValue, SetThroughTheControllerReadsBackOffOrOnLikeStateAndAudio)
 {
-    for (const auto* title : switches)
+    forEachSwitchValue ([] (const char* title, const Case& c, const juce::AudioBuffer<float>& expectedAudio)
     {
-        const auto off = referenceOutput (title, false), on = referenceOutput (title, true);
-        ASSERT_FALSE (identical (off, on)) << title << ": the rendered stream shows the switch";
+        auto instance = makeInstance();
+        const auto id = switchId (*instance->controller, title);
 
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (juce::String (title) + " set to " + juce::String (c.hostValue, 8));
-            auto instance = makeInstance();
-            const auto id = switchId (*instance->controller, title);
+        // Starting from the other position, so that every value is a change.
+        instance->controller->setParamNormalized (id, c.on ? 0.0 : 1.0);
+        instance->controller->setParamNormalized (id, c.hostValue);
 
-            // Starting from the other position, so that every value is a change.
-            instance->controller->setParamNormalized (id, c.on ? 0.0 : 1.0);
-            instance->controller->setParamNormalized (id, c.hostValue);
-
-            EXPECT_EQ (instance->controller->getParamNormalized (id), c.on ? 1.0 : 0.0) << "read back";
-            expectStateAndRestoreHold (*instance, title, c.on ? 1.0 : 0.0);
-            EXPECT_TRUE (identical (render (*instance, nullptr), c.on ? on : off)) << "audio";
-        }
-    }
+        EXPECT_EQ (instance->controller->getParamNormalized (id), c.on ? 1.0 : 0.0) << "read back";
+        expectStateAndRestoreHold (*instance, title, c.on ? 1.0 : 0.0);
+        EXPECT_TRUE (identical (render (*instance, nullptr), expectedAudio)) << "audio";
+    });
 }
 
 TEST_F (SwitchValue, SentWithProcessReadsBackOffOrOnLikeStateAndAudio)
 {
-    for (const auto* title : switches)
+    forEachSwitchValue ([] (const char* title, const Case& c, const juce::AudioBuffer<float>& expectedAudio)
     {
-        const auto off = referenceOutput (title, false), on = referenceOutput (title, true);
-        ASSERT_FALSE (identical (off, on)) << title << ": the rendered stream shows the switch";
+        auto instance = makeInstance();
+        ParameterChanges changes;
+        changes.add (switchId (*instance->controller, title), c.hostValue);
 
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (juce::String (title) + " set to " + juce::String (c.hostValue, 8));
-            auto instance = makeInstance();
-            ParameterChanges changes;
-            changes.add (switchId (*instance->controller, title), c.hostValue);
-
-            EXPECT_TRUE (identical (render (*instance, &changes), c.on ? on : off)) << "audio";
-            expectStateAndRestoreHold (*instance, title, c.on ? 1.0 : 0.0);
-        }
-    }
+        EXPECT_TRUE (identical (render (*instance, &changes), expectedAudio)) << "audio";
+        expectStateAndRestoreHold (*instance, title, c.on ? 1.0 : 0.0);
+    });
 }
 
 TEST_F (SwitchValue, SetThroughTheControllerWhilePlayingReadsBackOffOrOn)

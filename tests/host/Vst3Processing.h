@@ -1,6 +1,5 @@
 #pragma once
 
-#include "HostFixture.h"
 #include "hostkit/Vst3Module.h"
 
 #include <gtest/gtest.h>
@@ -215,53 +214,5 @@ inline juce::AudioBuffer<float> render (Vst::IAudioProcessor& processor, const j
     }
 
     return output;
-}
-
-/** The built bundle's module, opened once per suite as a host scans it, and instances of it. */
-class ModuleTest : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        juce::String error;
-        module = Vst3Module::open (PluginLocation::moduleBinary (bundleUnderTest()), error).release();
-        ASSERT_NE (module, nullptr) << error;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete module;
-        module = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (module == nullptr)
-            GTEST_SKIP() << "module not loaded";
-    }
-
-    static std::unique_ptr<Vst3Module::Instance> makeInstance()
-    {
-        juce::String error;
-        auto instance = module->createInstance (error);
-
-        if (instance == nullptr)
-            throw std::runtime_error (error.toStdString());
-
-        return instance;
-    }
-
-    static inline Vst3Module* module = nullptr;
-};
-
-/** The VST3 ID of a parameter: JUCE's hash of its ID string, top bit cleared. */
-inline Vst::ParamID parameterId (const char* id)
-{
-    juce::uint32 hash = 0;
-
-    for (auto* c = id; *c != 0; ++c)
-        hash = 31u * hash + (juce::uint32) (unsigned char) *c;
-
-    return hash & 0x7fffffffu;
 }
 }

@@ -1,121 +1,25 @@
 #include "ProcessorTestSupport.h"
+#include "../support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
-#include <new>
-
-// The C allocator (which JUCE's HeapBlock, and so every AudioBuffer, uses) and the global
-// operator new, replaced so that they count the allocations made on a thread while that thread
-// has counting switched on; everything else allocates as usual. operator new takes its memory
-// from malloc, so every allocation is counted exactly once, in the C allocator.
-namespace
-{
-thread_local bool countAllocationsOnThisThread = false;
-std::atomic<int> countedAllocations { 0 };
-
-void countAllocation() noexcept
-{
-    if (countAllocationsOnThisThread)
-        countedAllocations.fetch_add (1);
-}
-
-void* allocate (std::size_t size, std::size_t alignment = 0)
-{
-    if (size == 0)
-        size = 1;
-
-    void* memory = nullptr;
-
-    if (alignment > alignof (std::max_align_t))
-    {
-        if (posix_memalign (&memory, alignment, size) != 0)
-            memory = nullptr;
-    }
-    else
-    {
-        memory = std::malloc (size);
-    }
-
-    return memory;
-}
-
-void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
-{
-    if (auto* memory = allocate (size, alignment))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-/** Counts the allocations this thread makes while it exists. */
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount()  { countedAllocations = 0; countAllocationsOnThisThread = true; }
-    ~ScopedAllocationCount() { countAllocationsOnThisThread = false; }
-    int count() const        { return countedAllocations.load(); }
-};
-}
-
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-
-    void* malloc (std::size_t size)                               { countAllocation(); return __libc_malloc (size); }
-    void* calloc (std::size_t count, std::size_t size)            { countAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* pointer, std::size_t size)               { countAllocation(); return __libc_realloc (pointer, size); }
-    void* memalign (std::size_t alignment, std::size_t size)      { countAllocation(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (std::size_t alignment, std::size_t size) { countAllocation(); return __libc_memalign (alignment, size); }
-
-    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
-    {
-        countAllocation();
-        *result = __libc_memalign (alignment, size);
-        return *result != nullptr ? 0 : ENOMEM;
-    }
-}
-
-void* operator new (std::size_t size)                                           { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size)                                         { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept           { return allocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept         { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a)                       { return allocateOrThrow (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a)                     { return allocateOrThrow (size, (std::size_t) a); }
-void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept   { return allocate (size, (std::size_t) a); }
-void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, (std::size_t) a); }
-void operator delete (void* p) noexcept                                         { std::free (p); }
-void operator delete[] (void* p) noexcept                                       { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept                            { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept                          { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept                  { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept                { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept                       { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept                     { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept          { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept        { std::free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept   { std::free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 
 using namespace ProcessorTestSupport;
+using AllocationCounter::ScopedAllocationCount;
 
 TEST (Allocation, CountingSeesBothOperatorNewAndTheCAllocator)
 {
     {
         ScopedAllocationCount counting;
         auto value = std::make_unique<int> (1);
-        EXPECT_GE (counting.count(), 1) << "operator new";
+        EXPECT_GE (counting.counts().total(), 1) << "operator new";
     }
     {
         // An AudioBuffer's samples come from JUCE's HeapBlock, that is from malloc, not new.
         ScopedAllocationCount counting;
         juce::AudioBuffer<float> block (2, 16);
-        EXPECT_GE (counting.count(), 1) << "the C allocator";
+        EXPECT_GE (counting.counts().total(), 1) << "the C allocator";
     }
 }
 
@@ -181,7 +85,7 @@ TEST (Allocation, ProcessBlockNeverAllocates)
         {
             ScopedAllocationCount counting;
             processor.processBlock (block, midi);
-            allocations = counting.count();
+            allocations = counting.counts().total();
         }
 
         EXPECT_EQ (allocations, 0) << step.what;
@@ -208,7 +112,7 @@ TEST (Allocation, BlocksAfterNoAnnouncedSizeNeverAllocate)
             {
                 ScopedAllocationCount counting;
                 processor.processBlock (block, midi);
-                allocations = counting.count();
+                allocations = counting.counts().total();
             }
 
             EXPECT_EQ (allocations, 0) << "announced " << announced << ", block of " << length;

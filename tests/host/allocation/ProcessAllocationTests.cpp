@@ -1,11 +1,12 @@
-#include "AllocationCounter.h"
+#include "../../support/AllocationCounter.h"
+#include "../Vst3ModuleFixture.h"
 #include "../Vst3Processing.h"
 
 #include <functional>
 
 using namespace Steinberg;
 using AllocationCounter::ScopedAllocationCount;
-using Vst3Processing::parameterId;
+
 
 namespace
 {
@@ -70,7 +71,7 @@ namespace
     };
 }
 
-class ProcessAllocation : public Vst3Processing::ModuleTest {};
+class ProcessAllocation : public Vst3ModuleTest {};
 
 // Without this the zero counts below would prove nothing: the plug-in is a separate shared
 // object, and its allocations are counted only if this program's replacements take the place
@@ -113,7 +114,7 @@ TEST_F (ProcessAllocation, ProcessCallsNeverAllocate)
         int length;
     };
 
-    const auto change = [&] (const char* id, double value) { return [&changes, id, value] { changes.add (parameterId (id), value); }; };
+    const auto change = [&] (const char* id, double value) { return [&changes, id, value] { changes.add (vst3ParameterId (id), value); }; };
     const auto tempo = [&] (double bpm) { return [&context, bpm] { context.tempo = bpm; }; };
 
     const Step steps[] {
@@ -130,10 +131,10 @@ TEST_F (ProcessAllocation, ProcessCallsNeverAllocate)
         { "bypassed block", [] {}, announced },
         { "bypass off", change ("byps", 0.0), announced },
         { "several points and parameters",
-          [&] { changes.add (parameterId ("mix"), 0.1, 0); changes.add (parameterId ("mix"), 0.9, 300);
-                changes.add (parameterId ("filter"), 0.7, 100); changes.add (parameterId ("timeFree"), 0.2, 0); }, announced },
+          [&] { changes.add (vst3ParameterId ("mix"), 0.1, 0); changes.add (vst3ParameterId ("mix"), 0.9, 300);
+                changes.add (vst3ParameterId ("filter"), 0.7, 100); changes.add (vst3ParameterId ("timeFree"), 0.2, 0); }, announced },
         { "unknown parameter id", [&] { changes.add (0x1234567, 0.5); }, announced },
-        { "changes reported back to the host", [&] { outputChangesToSend = &outputChanges; changes.add (parameterId ("mix"), 0.6); }, announced },
+        { "changes reported back to the host", [&] { outputChangesToSend = &outputChanges; changes.add (vst3ParameterId ("mix"), 0.6); }, announced },
         { "tempo 90", tempo (90.0), announced },
         { "tempo 140", tempo (140.0), announced },
         { "tempo 61.5", tempo (61.5), announced },
@@ -147,7 +148,7 @@ TEST_F (ProcessAllocation, ProcessCallsNeverAllocate)
         { "context back", [&] { contextToSend = &context; }, announced },
         { "short block", [] {}, 100 },
         { "empty block", [] {}, 0 },
-        { "parameter flush without audio", [&] { audio = false; changes.add (parameterId ("mix"), 0.3); }, 0 },
+        { "parameter flush without audio", [&] { audio = false; changes.add (vst3ParameterId ("mix"), 0.3); }, 0 },
         { "audio again", [&] { audio = true; }, announced },
         { "block longer than announced", [] {}, 4 * announced + 13 },
     };

@@ -3,8 +3,10 @@
 /**
     Counts the allocations the calling thread makes while a ScopedAllocationCount exists:
     operator new (every form) and the C allocator (malloc, calloc, realloc, the aligned forms).
-    The replacements live in this test program; on Linux they also take the place of the ones a
-    loaded plug-in module calls, so the count includes what the plug-in allocates.
+    The replacements are in AllocationCounter.cpp, which a test program that counts compiles once
+    (global allocation functions can be replaced only once per program); on Linux they also take
+    the place of the ones a loaded plug-in module calls, so the count includes what the plug-in
+    allocates.
 */
 namespace AllocationCounter
 {
