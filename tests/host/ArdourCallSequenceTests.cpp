@@ -121,24 +121,11 @@ namespace
             auto context = Vst3Processing::playingContext (sampleRate, 120.0);
             context.projectTimeSamples = position;
 
-            Vst::AudioBusBuffers in {}, out {};
-            in.numChannels = inputChannels;
-            in.channelBuffers32 = const_cast<float**> (inputs);
-            out.numChannels = outputChannels;
-            out.channelBuffers32 = const_cast<float**> (outputs);
+            Vst3Processing::Block block (inputs, inputChannels, outputs, outputChannels, numSamples);
+            block.data.inputParameterChanges = changes;
+            block.data.processContext = &context;
 
-            Vst::ProcessData data {};
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = numSamples;
-            data.numInputs = 1;
-            data.numOutputs = 1;
-            data.inputs = &in;
-            data.outputs = &out;
-            data.inputParameterChanges = changes;
-            data.processContext = &context;
-
-            processor.process (data);
+            processor.process (block.data);
             position += numSamples;
         }
 

@@ -163,6 +163,27 @@ public:
         for (int channel = 0; channel < output.getNumChannels(); ++channel)
             outputChannels.push_back (output.getWritePointer (channel, start));
 
+        connect (numSamples);
+    }
+
+    /** The host's own channel pointers, as a host that keeps its own buffers passes them. */
+    Block (float* const* inputs, int numInputChannels, float* const* outputs, int numOutputChannels, int numSamples)
+        : inputChannels (inputs, inputs + numInputChannels), outputChannels (outputs, outputs + numOutputChannels)
+    {
+        connect (numSamples);
+    }
+
+    Vst::ProcessData data;
+
+    Block (const Block&) = delete;
+    Block& operator= (const Block&) = delete;
+
+private:
+    std::vector<float*> inputChannels, outputChannels;
+    Vst::AudioBusBuffers inputBus, outputBus;
+
+    void connect (int numSamples)
+    {
         inputBus.numChannels = (int32) inputChannels.size();
         inputBus.channelBuffers32 = inputChannels.data();
         outputBus.numChannels = (int32) outputChannels.size();
@@ -176,15 +197,6 @@ public:
         data.inputs = &inputBus;
         data.outputs = &outputBus;
     }
-
-    Vst::ProcessData data;
-
-    Block (const Block&) = delete;
-    Block& operator= (const Block&) = delete;
-
-private:
-    std::vector<float*> inputChannels, outputChannels;
-    Vst::AudioBusBuffers inputBus, outputBus;
 };
 
 /** Runs a whole signal through process() in blocks of the given length (the last one shorter);
