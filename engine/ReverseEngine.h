@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "GuardedLowPass.h"
+
 #include <array>
 #include <string>
 
@@ -90,6 +92,15 @@ private:
 
     // Samples per channel of storage that prepare reserved for each buffer.
     int reservedSamples = 0;
+
+    // The last design and the inputs it was made from; assignedDesign is what a filter's
+    // coefficient object holds after that design was assigned to it (b0, b1, b2, a1, a2).
+    GuardedLowPass::Coefficients design {};
+    float designedRate = 0.0f;
+    float designedFrequency = 0.0f;
+    bool designIsCurrent = false;
+    std::array<float, 5> assignedDesign {};
+    bool assignedDesignKnown = false;
 
     JUCE_LEAK_DETECTOR (ReverseEngine)
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+
+/**
+    One of the engine's second-order JUCE filters with its coefficients and state held in plain
+    values for a run of samples.
+
+    JUCE's processSample reloads and stores its state, re-reads the order and follows the
+    coefficient pointer on every sample; the recurrence itself is four dependent operations. Held
+    here, the state stays in registers and the two channels' recurrences overlap. step() is
+    processSample's arithmetic for order 2 as JUCE 7.0.5 writes it (transposed direct form II, the
+    same float operations in the same order), followed by the engine's guard: a non-finite output
+    restarts the filter from a zero state and gives 0.
+
+    The JUCE filter stays the owner of the state: the constructor takes it over and store() hands
+    it back, so between runs the filter object reads exactly as if processSample had been called
+    for each sample. The filter's coefficients must be of order 2 and must not change during the run.
+*/
+class LowPassRun
+{
+public:
+    using Filter = juce::dsp::IIR::Filter<float>;
+
+    /** Takes over the filter's coefficients and state; the filter must not change until store(). */
+    explicit LowPassRun (Filter& filter) noexcept;
+
+    /** Writes the running state back into the filter it came from. */
+    void store (Filter& filter) const noexcept;
+
+    float step (float input) noexcept
+    {
+        const auto output = (b0 * input) + s0;
+        const auto next0 = (b1 * input) - (a1 * output) + s1;
+        s1 = (b2 * input) - (a2 * output);
+        s0 = next0;
+
+        // A recorded NaN or infinity, or an overflow, would otherwise stay in the state for good,
+        // since restarts keep it. Rare: a branch keeps the check off the recurrence's path.
+        if (std::isfinite (output)) [[likely]]
+            return output;
+
+        s0 = 0.0f;
+        s1 = 0.0f;
+        return 0.0f;
+    }
+
+private:
+    float b0, b1, b2, a1, a2;
+    float s0, s1;
+};
