@@ -48,11 +48,21 @@ namespace Alternation
         return elapsed.count() / ((double) repeats * unitsPerRun);
     }
 
+    struct Quartiles
+    {
+        double q1 = 0.0, median = 0.0, q3 = 0.0;
+    };
+
+    inline Quartiles quartilesOf (const std::vector<double>& values)
+    {
+        return { quantile (values, 0.25), quantile (values, 0.5), quantile (values, 0.75) };
+    }
+
     /** Runs the rounds and sets the counters `ratio` (numerator / denominator, median), `q1`, `q3`
-        and `<name>Ns`, each side's median nanoseconds per unit. Returns the median seconds per
-        unit of the numerator, for figures derived from it. */
+        and `<name>Ns`, each side's median nanoseconds per unit. Returns the quartiles of the
+        numerator's seconds per unit, for figures derived from them. */
     template <typename Numerator, typename Denominator>
-    double compare (benchmark::State& state, int repeats,
+    Quartiles compare (benchmark::State& state, int repeats,
                     const char* numeratorName, Numerator&& numerator, double numeratorUnits,
                     const char* denominatorName, Denominator&& denominator, double denominatorUnits)
     {
@@ -85,13 +95,14 @@ namespace Alternation
             ratios.push_back (a / b);
         }
 
-        state.counters["ratio"] = quantile (ratios, 0.5);
-        state.counters["q1"] = quantile (ratios, 0.25);
-        state.counters["q3"] = quantile (ratios, 0.75);
+        const auto ratio = quartilesOf (ratios);
+        state.counters["ratio"] = ratio.median;
+        state.counters["q1"] = ratio.q1;
+        state.counters["q3"] = ratio.q3;
 
-        const auto numeratorMedian = quantile (top, 0.5);
-        state.counters[std::string (numeratorName) + "Ns"] = numeratorMedian * 1.0e9;
+        const auto numeratorTimes = quartilesOf (top);
+        state.counters[std::string (numeratorName) + "Ns"] = numeratorTimes.median * 1.0e9;
         state.counters[std::string (denominatorName) + "Ns"] = quantile (bottom, 0.5) * 1.0e9;
-        return numeratorMedian;
+        return numeratorTimes;
     }
 }

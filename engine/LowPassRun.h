@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilterStateAccess.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -18,6 +20,9 @@
     The JUCE filter stays the owner of the state: the constructor takes it over and store() hands
     it back, so between runs the filter object reads exactly as if processSample had been called
     for each sample. The filter's coefficients must be of order 2 and must not change during the run.
+
+    Everything is inline on purpose: an object whose address reaches a function the compiler cannot
+    see could be the target of any float store in the loop, and its state would go back to memory.
 */
 class LowPassRun
 {
@@ -25,10 +30,34 @@ public:
     using Filter = juce::dsp::IIR::Filter<float>;
 
     /** Takes over the filter's coefficients and state; the filter must not change until store(). */
-    explicit LowPassRun (Filter& filter) noexcept;
+    explicit LowPassRun (Filter& filter) noexcept
+    {
+        // processSample's own first step: a state sized for another order than the coefficients'
+        // (coefficients assigned but never followed by a reset) starts afresh.
+        if (FilterStateAccess::stateOrderOf (filter) != filter.coefficients->getFilterOrder())
+            filter.reset();
+
+        jassert (filter.coefficients->getFilterOrder() == 2);
+
+        const auto* c = filter.coefficients->getRawCoefficients();
+        b0 = c[0];
+        b1 = c[1];
+        b2 = c[2];
+        a1 = c[3];
+        a2 = c[4];
+
+        const auto* state = FilterStateAccess::stateOf (filter);
+        s0 = state[0];
+        s1 = state[1];
+    }
 
     /** Writes the running state back into the filter it came from. */
-    void store (Filter& filter) const noexcept;
+    void store (Filter& filter) const noexcept
+    {
+        auto* state = FilterStateAccess::stateOf (filter);
+        state[0] = s0;
+        state[1] = s1;
+    }
 
     float step (float input) noexcept
     {

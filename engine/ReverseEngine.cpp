@@ -279,6 +279,12 @@ void ReverseEngine::process (juce::AudioBuffer<float>& block, float bpm, bool is
     }
 }
 
+#if defined (__GNUC__)
+ // The loops below are lambdas handed to a template, and the filter steps live in small objects:
+ // called out of line, or with an object whose address leaves the function, the filter state would
+ // go through memory on every sample. Flattening inlines all of it, so the state stays in registers.
+ __attribute__ ((flatten))
+#endif
 void ReverseEngine::processRun (float* const* channels, int numBlockChannels, int startSample, int numSamples) noexcept
 {
     const auto length = playbackBuffer.getNumSamples();
@@ -348,8 +354,10 @@ void ReverseEngine::processRun (float* const* channels, int numBlockChannels, in
             for (int c = 0; c < numBlockChannels; ++c)
             {
                 record[c][p] = channels[c][i];
-                auto& filter = (c & 1) == 0 ? even : odd;
-                channels[c][i] = filter.step (playback[c][length - 1 - p] * gain);
+                const auto fed = playback[c][length - 1 - p] * gain;
+
+                // Two calls rather than a reference to either filter, which would keep both in memory.
+                channels[c][i] = (c & 1) == 0 ? even.step (fed) : odd.step (fed);
             }
 
             for (int c = numBlockChannels; c < numBufferChannels; ++c)
