@@ -2,8 +2,9 @@
 
 #include "processor/PluginProcessor.h"
 
-// The processor's cost per stereo block of 512 at 48 kHz against the engine alone, in one run:
-// the difference is the processor's own work (hand-over check, play head, wet copy, mix).
+// The processor's cost per stereo block of 512 at 48 kHz against the engine alone, timed in
+// alternation (see Alternation.h): the difference is the processor's own work (hand-over check,
+// play head, wet copy, mix), so the ratio cannot honestly fall below 1.
 namespace
 {
 constexpr double sampleRate = 48000.0;

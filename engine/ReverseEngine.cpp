@@ -187,7 +187,7 @@ void ReverseEngine::updateFilter()
     // NaN counts as unchanged).
     if (! (designIsCurrent && sameBits (designedRate, sampleRate) && sameBits (designedFrequency, filterFrequency)))
     {
-        design = GuardedLowPass::design ((double) sampleRate, filterFrequency, filterQ);
+        currentDesign = GuardedLowPass::design ((double) sampleRate, filterFrequency, filterQ);
         designedRate = sampleRate;
         designedFrequency = filterFrequency;
         designIsCurrent = true;
@@ -206,7 +206,7 @@ void ReverseEngine::updateFilter()
 
         if (! holdsDesign)
         {
-            *filter.coefficients = design;
+            *filter.coefficients = currentDesign;
             std::copy (stored.begin(), stored.end(), assignedDesign.begin());
             assignedDesignKnown = true;
         }

@@ -35,8 +35,9 @@ public:
     /** Recomputes the segment length from the current values and restarts the reverse cycle. */
     void updateSegmentLength();
 
-    /** Recomputes both filters' coefficients from sampleRate and filterFrequency; a cutoff whose
-        design would be unstable is moved to a stable one (see GuardedLowPass). */
+    /** Gives both filters the coefficients designed from sampleRate and filterFrequency; a cutoff
+        whose design would be unstable is moved to a stable one (see GuardedLowPass). The design is
+        made again only when one of the two values changed since the last one. */
     void updateFilter();
 
     /** Processes one block in place. While not playing the block is left unchanged. Channels
@@ -95,7 +96,7 @@ private:
 
     // The last design and the inputs it was made from; assignedDesign is what a filter's
     // coefficient object holds after that design was assigned to it (b0, b1, b2, a1, a2).
-    GuardedLowPass::Coefficients design {};
+    GuardedLowPass::Coefficients currentDesign {};
     float designedRate = 0.0f;
     float designedFrequency = 0.0f;
     bool designIsCurrent = false;
