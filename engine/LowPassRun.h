@@ -68,7 +68,7 @@ public:
 
         // A recorded NaN or infinity, or an overflow, would otherwise stay in the state for good,
         // since restarts keep it. Rare: a branch keeps the check off the recurrence's path.
-        if (std::isfinite (output)) [[likely]]
+        if (std::isfinite (output))
             return output;
 
         s0 = 0.0f;
