@@ -67,8 +67,13 @@ public:
         s0 = next0;
 
         // A recorded NaN or infinity, or an overflow, would otherwise stay in the state for good,
-        // since restarts keep it. Rare: a branch keeps the check off the recurrence's path.
+        // since restarts keep it. Rare: a branch laid out for the finite case keeps the check
+        // off the recurrence's path.
+       #if defined (__GNUC__)
+        if (__builtin_expect (std::isfinite (output), 1))
+       #else
         if (std::isfinite (output))
+       #endif
             return output;
 
         s0 = 0.0f;
