@@ -18,6 +18,12 @@ set(VANTREL_JUCE_DEFINITIONS
     JUCE_USE_OGGVORBIS=0
     JUCE_MODAL_LOOPS_PERMITTED=1)
 
+# MinGW has no DirectWrite: JUCE switches it off there anyway, with a #warning every time it
+# compiles juce_graphics. Switching it off up front builds the same code, quietly.
+if(MINGW)
+    list(APPEND VANTREL_JUCE_DEFINITIONS JUCE_USE_DIRECTWRITE=0)
+endif()
+
 # Our own sources get JUCE's recommended warnings plus -Werror; call once a target has its sources.
 function(vantrel_enable_strict_warnings target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)

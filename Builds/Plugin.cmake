@@ -47,3 +47,10 @@ target_include_directories(Vantrel INTERFACE $<TARGET_PROPERTY:Vantrel,INCLUDE_D
 vantrel_parallel_lto(Vantrel_VST3)
 
 vantrel_enable_strict_warnings(Vantrel)
+
+# In a sanitizer build the bundle is loaded by a sanitized host program (host tests, fuzzers), whose
+# sanitizer runtime it uses, as a plug-in in a sanitized DAW would: the runtime's symbols stay
+# undefined in the module until it is loaded. JUCE links plug-in modules with --no-undefined.
+if(VANTREL_SANITIZER_FLAVOUR)
+    target_link_options(Vantrel_VST3 PRIVATE -Wl,-z,undefs)
+endif()

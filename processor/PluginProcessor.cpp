@@ -20,8 +20,11 @@ QMVantrelReverseEffectAudioProcessor::~QMVantrelReverseEffectAudioProcessor()
 
 void QMVantrelReverseEffectAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    // A negative block size would wrap to an enormous unsigned one.
-    const auto maximumBlockSize = juce::jmax (0, samplesPerBlock);
+    // Some hosts announce no block size (0, or a negative one) and then send blocks all the same.
+    // Those are processed as if a common size had been announced: the storage is prepared here,
+    // never on the audio thread, and longer blocks are processed in pieces of it.
+    constexpr int unannouncedBlockSize = 512;
+    const auto maximumBlockSize = samplesPerBlock > 0 ? samplesPerBlock : unannouncedBlockSize;
 
     juce::dsp::ProcessSpec spec;
     spec.sampleRate = sampleRate;

@@ -73,7 +73,8 @@ private:
     std::atomic<bool> engineUpdatePending { false };
 
     // Storage for the wet copy, sized in prepareToPlay to the output channels and the announced
-    // block size, so that processing never allocates; longer blocks are processed in pieces.
+    // block size (or a common size when none is announced), so that processing never allocates;
+    // longer blocks are processed in pieces.
     juce::AudioBuffer<float> wetBuffer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QMVantrelReverseEffectAudioProcessor)

@@ -21,10 +21,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# JUCE's CMake package is Debian's native one (its juceaide runs on the build machine).
-if(NOT JUCE_DIR)
-    file(GLOB VANTREL_NATIVE_JUCE_DIRS /usr/lib/*/cmake/JUCE-*)
-    list(GET VANTREL_NATIVE_JUCE_DIRS 0 VANTREL_NATIVE_JUCE_DIR)
-    set(JUCE_DIR ${VANTREL_NATIVE_JUCE_DIR} CACHE PATH "Debian's JUCE CMake package" FORCE)
-endif()

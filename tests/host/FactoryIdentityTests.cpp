@@ -2,6 +2,7 @@
 #include "hostkit/HostKit.h"
 
 #include <array>
+#include <limits>
 
 using namespace Steinberg;
 
@@ -147,6 +148,28 @@ TEST_F (FactoryIdentity, ClassTableHoldsTheAudioModuleAndTheController)
         EXPECT_EQ (Vst3Text::fromUtf16 (infoW.sdkVersion), "VST 3.7.2");
         EXPECT_STREQ (infoW.subCategories, "Fx");
         EXPECT_EQ (classIdOf (infoW.cid), expected[i].cid);
+    }
+}
+
+TEST_F (FactoryIdentity, ClassInformationPastTheTableIsRefusedWithoutReading)
+{
+    auto factory2 = module->getFactory2();
+    auto factory3 = module->getFactory3();
+    ASSERT_NE (factory2, nullptr);
+    ASSERT_NE (factory3, nullptr);
+
+    // Hosts that walk past countClasses() or pass garbage must get an error, not a read outside
+    // the class table (AddressSanitizer builds catch the read itself).
+    for (const int32 index : { 2, 3, 1000, -1, std::numeric_limits<int32>::max(), std::numeric_limits<int32>::min() })
+    {
+        SCOPED_TRACE (index);
+
+        PClassInfo info {};
+        EXPECT_EQ (module->getFactory().getClassInfo (index, &info), kInvalidArgument);
+        PClassInfo2 info2 {};
+        EXPECT_EQ (factory2->getClassInfo2 (index, &info2), kInvalidArgument);
+        PClassInfoW infoW {};
+        EXPECT_EQ (factory3->getClassInfoUnicode (index, &infoW), kInvalidArgument);
     }
 }
 

@@ -188,3 +188,30 @@ TEST (Allocation, ProcessBlockNeverAllocates)
         EXPECT_TRUE (allFinite (block)) << step.what;
     }
 }
+
+TEST (Allocation, BlocksAfterNoAnnouncedSizeNeverAllocate)
+{
+    for (const auto announced : { 0, -1 })
+    {
+        QMVantrelReverseEffectAudioProcessor processor;
+        TestPlayHead playHead;
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (48000.0, announced);
+
+        for (const auto length : { 512, 1, 4096, 3000 })
+        {
+            juce::AudioBuffer<float> block (2, length);
+            fillSignal (block);
+            juce::MidiBuffer midi;
+
+            int allocations = 0;
+            {
+                ScopedAllocationCount counting;
+                processor.processBlock (block, midi);
+                allocations = counting.count();
+            }
+
+            EXPECT_EQ (allocations, 0) << "announced " << announced << ", block of " << length;
+        }
+    }
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 using namespace ProcessorTestSupport;
 
 namespace
@@ -316,4 +319,53 @@ TEST (BlockChannels, UnpreparedProcessorLeavesTheBlockAlone)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < blockSize; ++i)
             ASSERT_EQ (block.getSample (channel, i), input.getSample (channel, i));
+}
+
+TEST (UnannouncedBlockSize, BlocksAreProcessedAsAfterAnAnnouncedSize)
+{
+    // Every block length of the stream, from a single sample to several times a common size.
+    const int lengths[] = { 1, 7, 256, 512, 513, 1000, 4096, 64, 2048, 3, 480 };
+
+    const auto render = [&lengths] (int announced, float mix)
+    {
+        QMVantrelReverseEffectAudioProcessor processor;
+        TestPlayHead playHead;
+        processor.setPlayHead (&playHead);
+        setParameter (processor, ParameterIds::timeBpm, 0.0f); // 1000 samples at 120 BPM
+        setParameter (processor, ParameterIds::mix, mix);
+        processor.prepareToPlay (sampleRate, announced);
+
+        std::vector<float> output;
+        int offset = 0;
+
+        for (const auto length : lengths)
+        {
+            juce::AudioBuffer<float> block (2, length);
+            fillSignal (block, offset);
+            processBlock (processor, block);
+            offset += length;
+
+            for (int channel = 0; channel < 2; ++channel)
+                output.insert (output.end(), block.getReadPointer (channel), block.getReadPointer (channel) + length);
+        }
+
+        return output;
+    };
+
+    for (const auto mix : { 100.0f, 50.0f })
+    {
+        const auto expected = render (256, mix);
+        const auto dry = render (256, 0.0f);
+        ASSERT_NE (expected, dry) << "the stream is long enough to carry reversed audio";
+
+        for (const auto announced : { 0, -1, std::numeric_limits<int>::min(), 1, 4096 })
+        {
+            SCOPED_TRACE ("announced " + juce::String (announced) + ", mix " + juce::String (mix));
+            const auto output = render (announced, mix);
+            ASSERT_EQ (output.size(), expected.size());
+
+            for (size_t i = 0; i < output.size(); ++i)
+                ASSERT_EQ (output[i], expected[i]) << "sample " << i;
+        }
+    }
 }

@@ -167,12 +167,43 @@ TEST_F (PluginWindowTest, TwoInstancesWindowsOpenAtOnceAndOutliveEachOther)
     EXPECT_EQ (waitForLandmarks (other, image), "");
     EXPECT_EQ (waitForLandmarks (host, image), "");
 
-    // Closing the first window leaves the second as it was. Changes after that are not checked:
-    // JUCE 7.0.5's VST3 client on Linux drops the host's shared run loop for every instance when
-    // any one editor closes (std::multiset::erase by key), so no editor of the module repaints
-    // until one is opened again; later JUCE versions erase a single entry.
+    // Closing the first window leaves the second as it was.
     host.closeWindow();
     EXPECT_EQ (waitForLandmarks (other, image), "");
     save (image, "second-instance-after-first-closed");
+}
+
+// The instances share the host's run loop: everything the plug-in draws is dispatched from it. An
+// editor that closes must give up only its own claim on that loop, whichever one it is, so that the
+// editor left open still follows what the host does.
+TEST_F (PluginWindowTest, EditorLeftOpenKeepsRepaintingAfterTheOtherCloses)
+{
+    for (const auto closeFirstOpened : { true, false })
+    {
+        SCOPED_TRACE (closeFirstOpened ? "the first opened window closes" : "the last opened window closes");
+
+        HostedPlugin first { bundle }, second { bundle };
+        ASSERT_TRUE (first.isLoaded()) << first.error();
+        ASSERT_TRUE (second.isLoaded()) << second.error();
+        ASSERT_TRUE (first.openWindow ({ 20, 20 }));
+        ASSERT_TRUE (second.openWindow ({ 20, 500 }));
+
+        auto& closing = closeFirstOpened ? first : second;
+        auto& remaining = closeFirstOpened ? second : first;
+
+        juce::Image image;
+        ASSERT_EQ (waitForLandmarks (remaining, image), "");
+        closing.closeWindow();
+
+        // Free time at 1000 ms puts its dot where the division knob's dot is not, so the picture
+        // shows which knob is drawn.
+        parameterNamed (remaining, "Time Free").setValueNotifyingHost ((1000.0f - 20.0f) / 1980.0f);
+        parameterNamed (remaining, "Sync").setValueNotifyingHost (0.0f);
+        EXPECT_EQ (waitForLandmarks (remaining, image), "");
+        save (image, closeFirstOpened ? "remaining-second-window-sync-off" : "remaining-first-window-sync-off");
+
+        parameterNamed (remaining, "Sync").setValueNotifyingHost (1.0f);
+        EXPECT_EQ (waitForLandmarks (remaining, image), "");
+    }
 }
 } // namespace

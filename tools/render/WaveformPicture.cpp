@@ -70,11 +70,11 @@ bool writeWaveformPicture (const juce::File& file,
                     juce::Justification::centredLeft);
     }
 
-    file.deleteFile();
     juce::FileOutputStream stream (file);
 
-    if (! stream.openedOk())
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
         return false;
 
-    return juce::PNGImageFormat().writeImageToStream (image, stream);
+    stream.flush();
+    return stream.getStatus().wasOk();
 }

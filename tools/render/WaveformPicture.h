@@ -4,7 +4,8 @@
 #include <juce_core/juce_core.h>
 
 /** Writes a PNG with the input's waveform above the output's, on a shared time axis with a
-    grid line every second. Works without a display. False if the file cannot be written. */
+    grid line every second, into a new (or empty) file. Works without a display. False if any
+    of it cannot be written. */
 bool writeWaveformPicture (const juce::File& file,
                            const juce::AudioBuffer<float>& input,
                            const juce::AudioBuffer<float>& output,
