@@ -1,11 +1,10 @@
+#include "Alternation.h"
+
 #include "processor/PluginProcessor.h"
 
-#include <benchmark/benchmark.h>
-
-#include <map>
-
-// The processor's cost per stereo block of 512 at 48 kHz against the engine alone, in one run:
-// the difference is the processor's own work (hand-over check, play head, wet copy, mix).
+// The processor's cost per stereo block of 512 at 48 kHz against the engine alone, timed in
+// alternation (see Alternation.h): the difference is the processor's own work (hand-over check,
+// play head, wet copy, mix), so the ratio cannot honestly fall below 1.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -45,107 +44,82 @@ struct NoiseInput
     juce::AudioBuffer<float> source { 2, blockSize };
 };
 
-/** Seconds of audio per second of processing; Google Benchmark shows it as a rate ("2.5k/s"
-    means 2500 times faster than real time). */
-void setRealTimeFactor (benchmark::State& state)
+/** The engine as the processor drives it, alone: the same settings (copied from a prepared
+    processor), tempo and input, with the processor's denormal mode. */
+struct EngineAlone
 {
-    state.counters["realTimeFactor"] = benchmark::Counter ((double) state.iterations() * blockSeconds,
-                                                           benchmark::Counter::kIsRate);
-}
-
-void engineAlone (benchmark::State& state)
-{
-    ReverseEngine engine;
-    engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
-    engine.updateSegmentLength();
-    const NoiseInput noise;
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::ScopedNoDenormals noDenormals;
-
-    for (auto _ : state)
+    explicit EngineAlone (const ReverseEngine& configured)
     {
+        engine.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+
+        for (auto value : { &ReverseEngine::timeFreeMs, &ReverseEngine::timeDivisionIndex, &ReverseEngine::syncValue,
+                             &ReverseEngine::filterFrequency, &ReverseEngine::mixPercent })
+            engine.*value = configured.*value;
+
+        engine.updateSegmentLength();
+    }
+
+    void operator()()
+    {
+        const juce::ScopedNoDenormals noDenormals;
         noise.refill (block);
         engine.process (block, 120.0f, true);
         benchmark::DoNotOptimize (block.getWritePointer (0));
-        benchmark::ClobberMemory();
     }
 
-    setRealTimeFactor (state);
-}
-
-void processorBlock (benchmark::State& state, float mixPercent)
-{
-    QMVantrelReverseEffectAudioProcessor processor;
-    PlayingPlayHead playHead;
-    processor.setPlayHead (&playHead);
-    auto* mix = processor.valueTreeState.getParameter (ParameterIds::mix);
-    mix->setValueNotifyingHost (mix->convertTo0to1 (mixPercent));
-    processor.prepareToPlay (sampleRate, blockSize);
-
+    ReverseEngine engine;
     const NoiseInput noise;
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block { 2, blockSize };
+};
 
-    for (auto _ : state)
+struct ProcessorBlock
+{
+    explicit ProcessorBlock (float mixPercent)
+    {
+        processor.setPlayHead (&playHead);
+        auto* mix = processor.valueTreeState.getParameter (ParameterIds::mix);
+        mix->setValueNotifyingHost (mix->convertTo0to1 (mixPercent));
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    void operator()()
     {
         noise.refill (block);
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getWritePointer (0));
-        benchmark::ClobberMemory();
     }
 
-    setRealTimeFactor (state);
-}
-
-/** Prints the usual table, then each processor run's time as a multiple of the engine's, from
-    the fastest repetition of each (the one least disturbed by other work on the machine). */
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-            {
-                const auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-                const auto time = run.GetAdjustedRealTime();
-                const auto known = timePerBlock.find (name);
-
-                if (known == timePerBlock.end() || time < known->second)
-                    timePerBlock[name] = time;
-            }
-
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto engine = timePerBlock.find ("engineAlone");
-
-        if (engine == timePerBlock.end() || engine->second <= 0.0)
-            return;
-
-        for (const auto& [name, time] : timePerBlock)
-            if (name != engine->first)
-                GetOutputStream() << name << " / engineAlone = " << time / engine->second << "\n";
-    }
-
-private:
-    std::map<std::string, double> timePerBlock;
+    QMVantrelReverseEffectAudioProcessor processor;
+    PlayingPlayHead playHead;
+    const NoiseInput noise;
+    juce::AudioBuffer<float> block { 2, blockSize };
+    juce::MidiBuffer midi;
 };
+
+/** processBlock against the engine alone, timed in alternation (see Alternation.h): `ratio` is
+    the processor's own share on top of the engine's (hand-over check, play head, wet copy, mix).
+    `realTimeFactor` is seconds of audio per second of processBlock, from its median block time,
+    `rtfLow` and `rtfHigh` are the factors of its third and first quartile block times. */
+void processorOverEngine (benchmark::State& state, float mixPercent)
+{
+    ProcessorBlock processor (mixPercent);
+    EngineAlone engine (processor.processor.reverseEngine);
+
+    const auto perBlock = Alternation::compare (state, 8, "processBlock", processor, 1.0, "engine", engine, 1.0);
+    state.counters["realTimeFactor"] = blockSeconds / perBlock.median;
+    state.counters["rtfLow"] = blockSeconds / perBlock.q3;
+    state.counters["rtfHigh"] = blockSeconds / perBlock.q1;
+}
 }
 
-BENCHMARK (engineAlone);
-BENCHMARK_CAPTURE (processorBlock, mix100, 100.0f);
-BENCHMARK_CAPTURE (processorBlock, mix50, 50.0f);
+BENCHMARK_CAPTURE (processorOverEngine, mix100, 100.0f);
+BENCHMARK_CAPTURE (processorOverEngine, mix50, 50.0f);
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,11 @@
 #include "ReverseEngine.h"
 #include "GuardedLowPass.h"
+#include "LowPassRun.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -53,17 +56,9 @@ namespace
             frame (p, 1.0f - (float) (p - fadeOutStart) / (float) fadeLength);
     }
 
-    /** One filter step. A non-finite result (a recorded NaN or infinity, or an overflow) would
-        stay in the filter state for good, since restarts keep that state: start it afresh. */
-    inline float filterStep (juce::dsp::IIR::Filter<float>& filter, float input) noexcept
+    bool sameBits (float a, float b) noexcept
     {
-        const auto output = filter.processSample (input);
-
-        if (std::isfinite (output))
-            return output;
-
-        filter.reset();
-        return 0.0f;
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
     }
 
     int clampToInt (juce::uint32 value) noexcept
@@ -187,12 +182,35 @@ void ReverseEngine::updateSegmentLength()
 
 void ReverseEngine::updateFilter()
 {
-    // Assigning the values into each filter's existing coefficient object keeps them identical to
-    // Coefficients::makeLowPass without allocating a new object on the audio thread.
-    const auto coefficients = GuardedLowPass::design ((double) sampleRate, filterFrequency, filterQ);
+    // The design is a function of these two values alone and costs more than a short block's
+    // samples: it is made again only when one of them changed (compared bit for bit, so that a
+    // NaN counts as unchanged).
+    if (! (designIsCurrent && sameBits (designedRate, sampleRate) && sameBits (designedFrequency, filterFrequency)))
+    {
+        currentDesign = GuardedLowPass::design ((double) sampleRate, filterFrequency, filterQ);
+        designedRate = sampleRate;
+        designedFrequency = filterFrequency;
+        designIsCurrent = true;
+        assignedDesignKnown = false;
+    }
 
+    // Assigning the values into each filter's existing coefficient object keeps them identical to
+    // Coefficients::makeLowPass without allocating a new object on the audio thread. A filter that
+    // already holds exactly what the assignment would store is left alone: assigning again would
+    // change nothing.
     for (auto& filter : filters)
-        *filter.coefficients = coefficients;
+    {
+        auto& stored = filter.coefficients->coefficients;
+        const auto holdsDesign = assignedDesignKnown && stored.size() == (int) assignedDesign.size()
+                                  && std::memcmp (stored.begin(), assignedDesign.data(), sizeof (assignedDesign)) == 0;
+
+        if (! holdsDesign)
+        {
+            *filter.coefficients = currentDesign;
+            std::copy (stored.begin(), stored.end(), assignedDesign.begin());
+            assignedDesignKnown = true;
+        }
+    }
 }
 
 void ReverseEngine::clearWrittenSamples() noexcept
@@ -262,8 +280,9 @@ void ReverseEngine::process (juce::AudioBuffer<float>& block, float bpm, bool is
 }
 
 #if defined (__GNUC__)
- // The per-sample filter step is JUCE's processSample, which the compiler otherwise calls out of
- // line for every sample of every channel; inlining it into the loops saves a third of the time.
+ // The loops below are lambdas handed to a template, and the filter steps live in small objects:
+ // called out of line, or with an object whose address leaves the function, the filter state would
+ // go through memory on every sample. Flattening inlines all of it, so the state stays in registers.
  __attribute__ ((flatten))
 #endif
 void ReverseEngine::processRun (float* const* channels, int numBlockChannels, int startSample, int numSamples) noexcept
@@ -280,30 +299,53 @@ void ReverseEngine::processRun (float* const* channels, int numBlockChannels, in
         forEachFadedPosition (position, position + numSamples, length, fadeLengthSamples, frame);
     };
 
+    // Both filters run with their state in registers for the whole run and hand it back at its
+    // end. A filter serves channels of one parity, so one that no channel uses is not touched.
     if (numBlockChannels == 2 && numBufferChannels == 2)
     {
         // Stereo, the processor's case: each filter serves one channel, written out for speed.
+        LowPassRun left (filters[0]), right (filters[1]);
+
         forEachPosition ([&, b0 = channels[0], b1 = channels[1], r0 = record[0], r1 = record[1],
                           p0 = playback[0], p1 = playback[1]] (int p, float gain)
         {
             const auto i = blockOffset + p;
             r0[p] = b0[i];
-            b0[i] = filterStep (filters[0], p0[length - 1 - p] * gain);
+            b0[i] = left.step (p0[length - 1 - p] * gain);
             r1[p] = b1[i];
-            b1[i] = filterStep (filters[1], p1[length - 1 - p] * gain);
+            b1[i] = right.step (p1[length - 1 - p] * gain);
         });
+
+        left.store (filters[0]);
+        right.store (filters[1]);
     }
-    else if (numBlockChannels == 1 && numBufferChannels == 1)
+    else if (numBlockChannels == 0)
     {
+        // No channel is filtered: a block without channels only records silence.
+        for (int c = 0; c < numBufferChannels; ++c)
+            juce::FloatVectorOperations::clear (record[c] + position, numSamples);
+    }
+    else if (numBlockChannels == 1)
+    {
+        LowPassRun only (filters[0]);
+
         forEachPosition ([&, b0 = channels[0], r0 = record[0], p0 = playback[0]] (int p, float gain)
         {
             const auto i = blockOffset + p;
             r0[p] = b0[i];
-            b0[i] = filterStep (filters[0], p0[length - 1 - p] * gain);
+            b0[i] = only.step (p0[length - 1 - p] * gain);
+
+            // Channels the block does not carry record silence, as a cleared buffer would hold.
+            for (int c = 1; c < numBufferChannels; ++c)
+                record[c][p] = 0.0f;
         });
+
+        only.store (filters[0]);
     }
     else
     {
+        LowPassRun even (filters[0]), odd (filters[1]);
+
         forEachPosition ([&] (int p, float gain)
         {
             const auto i = blockOffset + p;
@@ -312,13 +354,18 @@ void ReverseEngine::processRun (float* const* channels, int numBlockChannels, in
             for (int c = 0; c < numBlockChannels; ++c)
             {
                 record[c][p] = channels[c][i];
-                channels[c][i] = filterStep (filters[(size_t) (c & 1)], playback[c][length - 1 - p] * gain);
+                const auto fed = playback[c][length - 1 - p] * gain;
+
+                // Two calls rather than a reference to either filter, which would keep both in memory.
+                channels[c][i] = (c & 1) == 0 ? even.step (fed) : odd.step (fed);
             }
 
-            // Channels the block does not carry record silence, as a cleared buffer would hold.
             for (int c = numBlockChannels; c < numBufferChannels; ++c)
                 record[c][p] = 0.0f;
         });
+
+        even.store (filters[0]);
+        odd.store (filters[1]);
     }
 
     position += numSamples;

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "GuardedLowPass.h"
+
 #include <array>
 #include <string>
 
@@ -33,8 +35,9 @@ public:
     /** Recomputes the segment length from the current values and restarts the reverse cycle. */
     void updateSegmentLength();
 
-    /** Recomputes both filters' coefficients from sampleRate and filterFrequency; a cutoff whose
-        design would be unstable is moved to a stable one (see GuardedLowPass). */
+    /** Gives both filters the coefficients designed from sampleRate and filterFrequency; a cutoff
+        whose design would be unstable is moved to a stable one (see GuardedLowPass). The design is
+        made again only when one of the two values changed since the last one. */
     void updateFilter();
 
     /** Processes one block in place. While not playing the block is left unchanged. Channels
@@ -90,6 +93,15 @@ private:
 
     // Samples per channel of storage that prepare reserved for each buffer.
     int reservedSamples = 0;
+
+    // The last design and the inputs it was made from; assignedDesign is what a filter's
+    // coefficient object holds after that design was assigned to it (b0, b1, b2, a1, a2).
+    GuardedLowPass::Coefficients currentDesign {};
+    float designedRate = 0.0f;
+    float designedFrequency = 0.0f;
+    bool designIsCurrent = false;
+    std::array<float, 5> assignedDesign {};
+    bool assignedDesignKnown = false;
 
     JUCE_LEAK_DETECTOR (ReverseEngine)
 };

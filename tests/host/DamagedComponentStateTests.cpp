@@ -230,7 +230,7 @@ TEST_F (DamagedComponentState, DamagedBytesLeaveTheValuesOrRestoreOnlyWhatIsRead
     auto wrongIdentifier = stateB;
     static_cast<char*> (wrongIdentifier.getData())[wrongIdentifier.getSize() - 1] = (char) 0xC3;
 
-    const auto oneByte = [] (juce::uint8 byte) { return juce::MemoryBlock (&byte, 1); };
+    const auto oneByte = [] (juce::uint8 value) { return juce::MemoryBlock (&value, 1); };
     const auto compressed = [] (int value) { return written ([=] (juce::OutputStream& out) { out.writeCompressedInt (value); }); };
 
     const auto treeLevel = written ([] (juce::OutputStream& out)
