@@ -6,8 +6,7 @@
 // What a host is told: setState answers kResultFalse only when the stream gives no bytes at all.
 // Bytes that are no readable state are ignored as the processor ignores them (the current values
 // stay) and the answer is kResultOk, the same as for any state the processor's reader refuses.
-#include "Vst3ModuleFixture.h"
-#include "hostkit/HostKit.h"
+#include "ComponentStateFixture.h"
 
 #include <limits>
 
@@ -62,36 +61,32 @@ namespace
         return withRecord (block, tree, (juce::int64) tree.getSize());
     }
 
-    /** Bytes as hexadecimal text, for readable failures. */
-    std::string hex (const juce::MemoryBlock& bytes)
-    {
-        return juce::String::toHexString (bytes.getData(), (int) bytes.getSize(), 0).toStdString();
-    }
-
     juce::MemoryBlock truncated (juce::MemoryBlock bytes, size_t size)
     {
         bytes.setSize (size);
         return bytes;
     }
 
+    // Built in a stream, whose buffer grows geometrically: MemoryBlock::append reallocates to
+    // the exact size every time, which copies everything again under AddressSanitizer.
     juce::MemoryBlock concatenated (std::initializer_list<juce::MemoryBlock> parts)
     {
-        juce::MemoryBlock result;
+        juce::MemoryOutputStream result;
 
         for (const auto& part : parts)
-            result.append (part.getData(), part.getSize());
+            result << part;
 
-        return result;
+        return result.getMemoryBlock();
     }
 
     juce::MemoryBlock repeated (const juce::MemoryBlock& part, int times)
     {
-        juce::MemoryBlock result;
+        juce::MemoryOutputStream result;
 
         for (int i = 0; i < times; ++i)
-            result.append (part.getData(), part.getSize());
+            result << part;
 
-        return result;
+        return result.getMemoryBlock();
     }
 
     /** Bytes as juce::OutputStream writes them, for trees that its writer would never make. */
@@ -154,39 +149,7 @@ namespace
 }
 
 /** Each case gets a fresh component and controller of the module opened for the suite. */
-class DamagedComponentState : public Vst3ModuleTest
-{
-protected:
-    /** Hands the bytes to the component, then to the controller, as a host restores a project. */
-    static tresult restore (Vst3Module::Instance& instance, const juce::MemoryBlock& bytes, Vst3ByteStream::Behaviour behaviour = {})
-    {
-        const auto result = instance.component->setState (Vst3ByteStream::create (bytes, behaviour).get());
-        instance.controller->setComponentState (Vst3ByteStream::create (bytes, behaviour).get());
-        return result;
-    }
-
-    static juce::MemoryBlock stateOf (Vst3Module::Instance& instance)
-    {
-        auto stream = Vst3ByteStream::create();
-        EXPECT_EQ (instance.component->getState (stream.get()), kResultOk);
-        return stream->getBytes();
-    }
-
-    static std::vector<Vst::ParamValue> valuesOf (Vst3Module::Instance& instance)
-    {
-        std::vector<Vst::ParamValue> values;
-
-        for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info {};
-            instance.controller->getParameterInfo (i, info);
-            values.push_back (instance.controller->getParamNormalized (info.id));
-        }
-
-        return values;
-    }
-};
-
+class DamagedComponentState : public ComponentStateTest {};
 
 TEST_F (DamagedComponentState, AValidStateRestoresExactlyHoweverTheStreamDeliversIt)
 {
