@@ -48,6 +48,13 @@ namespace
         return juce::String::fromUTF8 (text, (int) length);
     }
 
+    /** The XML text of a state block when our reader takes it, else an empty string. */
+    juce::String readableStateText (const void* data, int sizeInBytes)
+    {
+        auto text = readStateText (data, sizeInBytes);
+        return text.isNotEmpty() && StateTextGuard::isSafeToParse (text) ? text : juce::String();
+    }
+
     /** A "value" as the parameter tree reads it, without JUCE's overflow on long exponents. */
     float readValue (const juce::var& value)
     {
@@ -148,6 +155,39 @@ namespace
             }
         }
     }
+
+    /** A tree of the parameters alone, each element holding its id and current value. */
+    juce::ValueTree parameterValuesOnly (juce::AudioProcessorValueTreeState& valueTreeState)
+    {
+        juce::ValueTree tree (valueTreeState.state.getType());
+
+        for (auto* parameter : valueTreeState.processor.getParameters())
+        {
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            {
+                juce::ValueTree child (parameterElementType);
+                child.setProperty (idProperty, ranged->paramID, nullptr);
+                child.setProperty (valueProperty, valueTreeState.getRawParameterValue (ranged->paramID)->load(), nullptr);
+                tree.appendChild (child, nullptr);
+            }
+        }
+
+        return tree;
+    }
+
+    /** Parses a text that the guard let through and, when its root is the parameter tree's,
+        restores from it. */
+    void restoreFromText (juce::AudioProcessorValueTreeState& valueTreeState, const juce::String& text)
+    {
+        auto xml = juce::parseXML (text);
+
+        if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
+            return;
+
+        auto tree = juce::ValueTree::fromXml (*xml);
+        prepareRestoredTree (valueTreeState, tree);
+        valueTreeState.replaceState (tree);
+    }
 }
 
 void QMVantrelReverseEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -173,21 +213,30 @@ void QMVantrelReverseEffectAudioProcessor::getStateInformation (juce::MemoryBloc
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
+
+    // What a restored text carried along, with what its restore added (elements for missing
+    // parameters, their names, values written as numbers, references for characters outside
+    // ASCII), can take the saved text past what our reader takes: the parameter values alone are
+    // saved instead, so that every save restores.
+    if (readableStateText (destData.getData(), (int) destData.getSize()).isEmpty())
+    {
+        destData.reset();
+        copyXmlToBinary (*parameterValuesOnly (valueTreeState).createXml(), destData);
+    }
 }
 
 void QMVantrelReverseEffectAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto text = readStateText (data, sizeInBytes);
+    const auto text = readableStateText (data, sizeInBytes);
 
-    if (text.isEmpty() || ! StateTextGuard::isSafeToParse (text))
+    if (text.isEmpty())
         return;
 
-    auto xml = juce::parseXML (text);
+    restoreFromText (valueTreeState, text);
 
-    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    prepareRestoredTree (valueTreeState, tree);
-    valueTreeState.replaceState (tree);
+    // The parser put the text's names into JUCE's process-wide string pool, a sorted array into
+    // which every new name is inserted, and the names of the text or of the tree it replaced
+    // would stay there until the pool's own collection, up to 30 s later, each making the next
+    // insertions slower. A text brings only a bounded number of them: they are collected now.
+    juce::StringPool::getGlobalPool().garbageCollect();
 }

@@ -1,6 +1,8 @@
 #include "StateTextGuard.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace StateTextGuard
 {
@@ -65,9 +67,10 @@ namespace
     }
 
     /*  Walks a text as juce::XmlDocument parses it (same character steps, same order of
-        decisions), keeping only the nesting depth and the number of elements and attributes
-        it would create. Where the parser would call itself for an element's children, the
-        walk goes one level down and carries on in a loop. */
+        decisions), keeping only the nesting depth, the number of elements and attributes it
+        would create, the names it would pool and the bytes it would copy building attribute
+        values. Where the parser would call itself for an element's children, the walk goes one
+        level down and carries on in a loop. */
     class ParseWalk
     {
     public:
@@ -120,7 +123,29 @@ namespace
         bool withinLimits() const noexcept
         {
             return ! unsafe && elements <= limits.maxElements && attributes <= limits.maxAttributes
-                && attributesOfElement <= limits.maxAttributesPerElement;
+                && attributesOfElement <= limits.maxAttributesPerElement
+                && (int) names.size() <= limits.maxDistinctNames
+                && valueAppendBytes <= limits.maxValueAppendBytes;
+        }
+
+        // A name the parser makes into an Identifier. Well-formed UTF-8 spells every sequence
+        // of characters in one way only, so distinct bytes are distinct names.
+        void addName (Pointer start, Pointer end)
+        {
+            const auto* first = start.getAddress();
+            names.emplace (first, (size_t) (end.getAddress() - first));
+        }
+
+        // ValueTree::fromXml names a property after the rest of an attribute name that starts
+        // with "base64:", when its value decodes.
+        void addAttributeName (Pointer start, Pointer end)
+        {
+            addName (start, end);
+            constexpr int prefixLength = 7;
+
+            if (end.getAddress() - start.getAddress() > prefixLength
+                 && juce::CharacterFunctions::compareUpTo (start, juce::CharPointer_ASCII ("base64:"), prefixLength) == 0)
+                addName (start + prefixLength, end);
         }
 
         bool enterChild() noexcept
@@ -292,6 +317,7 @@ namespace
         void readQuotedString()
         {
             auto quote = readNextChar();
+            const auto* valueStart = input.getAddress();
 
             while (! outOfData && ! unsafe)
             {
@@ -301,6 +327,10 @@ namespace
                     break;
 
                 --input;
+
+                // The piece that starts here is appended to what the value holds so far, which
+                // is no longer than the text read for it.
+                valueAppendBytes += input.getAddress() - valueStart;
 
                 if (c == '&')
                 {
@@ -355,6 +385,7 @@ namespace
 
             ++elements;
             attributesOfElement = 0;
+            addName (input, endOfToken);
             input = endOfToken;
 
             for (;;)
@@ -380,7 +411,9 @@ namespace
                 if (! isIdentifierChar (c))
                     return Head::done;
 
-                input = findEndOfToken (input);
+                const auto nameStart = input;
+                const auto nameEnd = findEndOfToken (input);
+                input = nameEnd;
                 skipNextWhiteSpace();
 
                 if (readNextChar() != '=')
@@ -394,6 +427,7 @@ namespace
 
                 ++attributes;
                 ++attributesOfElement;
+                addAttributeName (nameStart, nameEnd);
                 readQuotedString();
             }
         }
@@ -529,6 +563,8 @@ namespace
         int elements = 0;
         int attributes = 0;
         int attributesOfElement = 0;
+        std::unordered_set<std::string_view> names;
+        juce::int64 valueAppendBytes = 0;
     };
 }
 

@@ -190,3 +190,115 @@ TEST (SavedStateRobustness, GuardWalksTextsAsTheParserDoes)
         EXPECT_EQ (StateTextGuard::isSafeToParse (c.text, limits), c.safe) << c.text;
     }
 }
+
+TEST (SavedStateRobustness, TextsWhoseParsingWouldOutgrowTheirSizeAreRefused)
+{
+    // Each new name goes into JUCE's sorted string pool, an element's attributes are looked up
+    // one by one, and an attribute value is built by appends that copy what came before: texts
+    // that would make any of these grow faster than their size are refused whole.
+    const auto distinctTags = [] (int count)
+    {
+        std::string tags;
+
+        for (int i = count; --i >= 0;)
+            tags += "<T" + std::to_string (i) + "/>";
+
+        return tags;
+    };
+
+    struct Case { const char* what; std::string elements; bool accepted; };
+    const Case cases[] {
+        { "a hundred distinct names",          distinctTags (100), true },
+        { "thousands of distinct names",       distinctTags (5000), false },
+        { "an element of 60 attributes",       "<X" + repeat (" a=\"1\"", 60) + "/>", true },
+        { "an element of 1000 attributes",     "<X" + repeat (" a=\"1\"", 1000) + "/>", false },
+        { "a parameter repeating its value",   "<PARAM id=\"filter\"" + repeat (" value=\"500\"", 1000) + "/>", false },
+        { "a value of 1000 references",        "<X a=\"" + repeat ("&amp;", 1000) + "\"/>", true },
+        { "a value of 200000 references",      "<X a=\"" + repeat ("&amp;", 200000) + "\"/>", false },
+        { "a long value, then references",     "<X a=\"" + repeat ("x", 500000) + repeat ("&lt;", 100) + "\"/>", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (restoreAndSave (makeBlock (makeText (c.elements + mixElement))).accepted, c.accepted) << c.what;
+}
+
+TEST (SavedStateRobustness, CarriedTextWithManyCharacterReferencesReadsBackAsSaved)
+{
+    // Our writer saves every character outside ASCII as a reference ("&#233;"), so a long text
+    // carried along comes back as many pieces to append.
+    std::string name;
+
+    for (int i = 0; i < 500; ++i)
+        name += "\xc3\xa9\xe2\x82\xac";
+
+    const auto first = restoreAndSave (makeBlock (makeText ("<X name=\"" + name + "\"/>" + mixElement)));
+    ASSERT_TRUE (first.accepted);
+    ASSERT_NE (first.saved.find ("&#233;&#8364;&#233;"), std::string::npos);
+
+    const auto again = restoreAndSave (makeBlock (first.saved));
+    EXPECT_TRUE (again.accepted);
+    EXPECT_EQ (again.saved, first.saved);
+}
+
+TEST (SavedStateRobustness, GuardCountsTheNamesTheParserPools)
+{
+    struct Case { std::string text; bool safe; };
+
+    // With room for three names: tags and attribute names count once each, closing tags and
+    // values not at all; an attribute named "base64:n" also names a property "n".
+    const Case cases[] {
+        { "<r><a x=\"b c d\"/></q>", true },
+        { "<r><a x=\"\"/><a x=\"\"/></r>", true },
+        { "<r><a x=\"\"/><b/></r>", false },
+        { "<r x=\"\" y=\"\" z=\"\"/>", false },
+        { "<r><a base64:x=\"\"/></r>", false },
+        { "<r><a base64:=\"\"/></r>", true },
+    };
+
+    StateTextGuard::Limits limits;
+    limits.maxDistinctNames = 3;
+
+    for (const auto& c : cases)
+        EXPECT_EQ (StateTextGuard::isSafeToParse (c.text, limits), c.safe) << c.text;
+}
+
+TEST (SavedStateRobustness, StatesAtTheReadersLimitsSaveWhatReadsBack)
+{
+    // Restoring adds elements for the parameters a text lacks and values written as numbers, and
+    // saving writes characters outside ASCII as references: with what the text carried along, a
+    // save could outgrow what our reader takes. It must restore the same values, to itself.
+    std::string manyNames, manyAttributes, manyCharacters;
+
+    for (int i = 0; i < 255; ++i)
+        manyNames += "<T" + std::to_string (i) + "/>";
+
+    for (int i = 0; i < 63; ++i)
+        manyAttributes += " x" + std::to_string (i) + "=\"1\"";
+
+    for (int i = 0; i < 1500; ++i)
+        manyCharacters += "\xc3\xa9\xe2\x82\xac";
+
+    struct Case { const char* what; std::string elements; };
+    const Case cases[] {
+        { "as many elements as it reads",       repeat ("<E/>", 16382) + mixElement },
+        { "as many names as it reads",          manyNames },
+        { "a parameter of as many attributes as it reads, without a value",
+                                                "<PARAM id=\"filter\"" + manyAttributes + "/>" + mixElement },
+        { "a value of many characters outside ASCII", "<X n=\"" + manyCharacters + "\"/>" + mixElement },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QMVantrelReverseEffectAudioProcessor first;
+        restore (first, makeBlock (makeText (c.elements)));
+        juce::MemoryBlock saved;
+        first.getStateInformation (saved);
+
+        QMVantrelReverseEffectAudioProcessor second;
+        setRaw (second, "mix", 25.0f);
+        restore (second, saved);
+        EXPECT_EQ (allValues (second), allValues (first));
+        EXPECT_EQ (savedText (second), textOf (saved));
+    }
+}
