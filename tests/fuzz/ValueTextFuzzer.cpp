@@ -23,9 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (StateTextGuard::isWellFormedUtf8 (chars, size) && std::memchr (chars, 0, size) == nullptr)
         text = juce::String::fromUTF8 (chars, (int) size);
     else
+    {
+        // Collected in a stream: appending to a juce::String copies it whole every time.
+        juce::MemoryOutputStream characters;
+
         for (size_t i = 0; i < size; ++i)
             if (data[i] != 0)
-                text += juce::String::charToString ((juce::juce_wchar) data[i]);
+                characters.appendUTF8Char ((juce::juce_wchar) data[i]);
+
+        text = characters.toUTF8();
+    }
 
     for (auto* parameter : processor.getParameters())
     {
