@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <vector>
 
 using namespace Steinberg;
 using StateRecords::TextShape;
@@ -24,14 +25,15 @@ namespace
     /** The state's bytes in a given variant (see StateRecords::privateTree). */
     using MakeBytes = std::function<juce::MemoryBlock (int variant)>;
 
-    /** With fresh names, every iteration restores another variant, whose names are new to the
-        plug-in's string pool, as when a host loads a state for the first time. */
+    /** With fresh names, iterations restore variants in turn, whose names a reader that pools
+        them has not seen yet (or has let go of since), as when a host loads a state for the
+        first time. */
     enum class Names { same, fresh };
+    constexpr int numVariants = 4;
 
     void readState (benchmark::State& state, Call call, const MakeBytes& makeBytes, Names names)
     {
-        int variant = 0;
-        auto bytes = makeBytes (variant);
+        const auto bytes = makeBytes (0);
         juce::String error;
         auto instance = module->createInstance (error);
 
@@ -42,28 +44,27 @@ namespace
         }
 
         // Every call seeks to the start first, as hosts' streams allow.
-        auto stream = Vst3ByteStream::create (bytes);
+        std::vector<IPtr<Vst3ByteStream>> streams { Vst3ByteStream::create (bytes) };
+
+        if (names == Names::fresh)
+            for (int variant = 1; variant < numVariants; ++variant)
+                streams.push_back (Vst3ByteStream::create (makeBytes (variant)));
 
         if (call == Call::saveAfterRestore)
-            instance->component->setState (stream.get());
+            instance->component->setState (streams.front().get());
+
+        size_t iteration = 0;
 
         for (auto _ : state)
         {
-            if (names == Names::fresh && variant > 0)
-            {
-                state.PauseTiming();
-                stream = Vst3ByteStream::create (makeBytes (variant));
-                state.ResumeTiming();
-            }
-
-            ++variant;
+            auto* stream = streams[iteration++ % streams.size()].get();
             stream->seek (0, IBStream::kIBSeekSet, nullptr);
 
             switch (call)
             {
-                case Call::componentSetState:           instance->component->setState (stream.get()); break;
-                case Call::controllerSetComponentState: instance->controller->setComponentState (stream.get()); break;
-                case Call::controllerSetState:          instance->controller->setState (stream.get()); break;
+                case Call::componentSetState:           instance->component->setState (stream); break;
+                case Call::controllerSetComponentState: instance->controller->setComponentState (stream); break;
+                case Call::controllerSetState:          instance->controller->setState (stream); break;
                 case Call::saveAfterRestore:            instance->component->getState (Vst3ByteStream::create().get()); break;
             }
         }
