@@ -2,10 +2,10 @@
 #include "Vst3ModuleFixture.h"
 #include "Vst3Processing.h"
 
-#include <cmath>
 #include <tuple>
 
 using namespace Steinberg;
+using BufferChecks::allFinite;
 using BufferChecks::identical;
 
 namespace
@@ -24,16 +24,6 @@ namespace
                 signal.setSample (channel, i, 0.5f * random.nextFloat() - 0.25f + (float) (i % 4000) / 8000.0f);
 
         return signal;
-    }
-
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-
-        return true;
     }
 
     const char* describe (Vst::BusDirection direction)
