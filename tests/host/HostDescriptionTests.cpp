@@ -163,9 +163,9 @@ TEST_F (HostedPluginTest, TheHostCanSetMonoOrStereoButNoOtherLayout)
         { "5.1 to 5.1",       Set::create5point1(), Set::create5point1(), false },
         { "quad to quad",     Set::quadraphonic(),  Set::quadraphonic(),  false },
         { "LRC to LRC",       Set::createLCR(),     Set::createLCR(),     false },
-        // Switching the input off asks for a layout the processor refuses: the client says no
-        // (it used to say yes and feed the processor silence).
-        { "input switched off", Set::disabled(), Set::stereo(), false },
+        // VST3 hosts may switch buses off whatever the plug-in accepts: the client answers yes,
+        // keeps the processor on its last accepted layout and feeds the switched-off input silence.
+        { "input switched off", Set::disabled(), Set::stereo(), true },
         { "discrete pair", Set::discreteChannels (2), Set::discreteChannels (2), false },
     };
 

@@ -1,129 +1,125 @@
 #include "AudioFiles.h"
 
+#include "AudioFileLayout.h"
+#include "InputFile.h"
+#include "UserPaths.h"
+
 namespace AudioFiles
 {
 namespace
 {
-    /** Passes a file's bytes on and notes whether a read came back short. JUCE's readers fill
-        what a file lacks with silence, so this is how a file cut short shows. */
-    class ShortReadWatch final : public juce::InputStream
-    {
-    public:
-        explicit ShortReadWatch (std::unique_ptr<juce::InputStream> sourceToUse)
-            : source (std::move (sourceToUse)) {}
+    using Layout = AudioFileLayout;
 
-        int read (void* destination, int numBytes) override
+    /** One sample as a float in [-1, 1): integers by their full slot, so that fewer significant
+        bits (which sit at the top of the slot) keep their scale. */
+    float decodeSample (const juce::uint8* bytes, const Layout& layout)
+    {
+        const auto numBytes = layout.bytesPerSample;
+        juce::uint64 value = 0;
+
+        for (int i = 0; i < numBytes; ++i)
+            value = (value << 8) | bytes[layout.bigEndian ? i : numBytes - 1 - i];
+
+        if (layout.coding == Layout::Coding::floatingPoint)
         {
-            const auto bytesRead = source->read (destination, numBytes);
-            shortRead = shortRead || bytesRead < numBytes;
-            return bytesRead;
+            if (numBytes == 8)
+            {
+                double number;
+                std::memcpy (&number, &value, sizeof (number));
+                return (float) number;
+            }
+
+            const auto bits = (juce::uint32) value;
+            float number;
+            std::memcpy (&number, &bits, sizeof (number));
+            return number;
         }
 
-        juce::int64 getTotalLength() override           { return source->getTotalLength(); }
-        bool isExhausted() override                     { return source->isExhausted(); }
-        juce::int64 getPosition() override              { return source->getPosition(); }
-        bool setPosition (juce::int64 position) override { return source->setPosition (position); }
+        auto top = (juce::uint32) (value << (32 - 8 * numBytes));
 
-        bool shortRead = false;
+        if (layout.coding == Layout::Coding::unsignedInteger)
+            top ^= 0x80000000u;
 
-    private:
-        std::unique_ptr<juce::InputStream> source;
-    };
+        return (float) ((double) (juce::int32) top / 2147483648.0);
+    }
 }
 
-bool read (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+bool read (const std::filesystem::path& path, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    const auto name = UserPaths::describe (path);
+    InputFile file;
+    Layout layout;
+    juce::String reason;
 
-    auto stream = file.createInputStream();
-    const auto fileSize = stream != nullptr ? stream->getTotalLength() : juce::int64 { 0 };
-    auto* watch = stream != nullptr ? new ShortReadWatch (std::move (stream)) : nullptr;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::unique_ptr<juce::InputStream> (watch)));
+    if (! file.open (path, error))
+        return false;
 
-    if (reader == nullptr)
+    if (! Layout::read (file, layout, reason))
     {
-        error = "cannot read " + file.getFullPathName() + " (WAV or AIFF expected)";
+        error = name + " " + reason;
         return false;
     }
 
-    if (reader->numChannels < 1 || reader->lengthInSamples < 1)
+    if (layout.numChannels > 2)
     {
-        error = file.getFullPathName() + " holds no audio";
+        error = name + " has " + juce::String (layout.numChannels) + " channels: Vantrel takes mono or stereo (1 or 2 channels)";
         return false;
     }
 
-    if (reader->numChannels > 2)
+    if (layout.numFrames < 1)
     {
-        error = file.getFullPathName() + " has " + juce::String (reader->numChannels)
-              + " channels: Vantrel takes mono or stereo (1 or 2 channels)";
+        error = name + " holds no audio: its data is shorter than one frame";
         return false;
     }
 
-    // The header's length is checked against the file's size before any memory is taken for it.
-    const auto bytesPerFrame = juce::jmax (1, (int) reader->numChannels * (int) reader->bitsPerSample / 8);
-
-    if (reader->lengthInSamples > fileSize / bytesPerFrame)
+    if (layout.numFrames > std::numeric_limits<int>::max())
     {
-        error = file.getFullPathName() + " is damaged: its header announces more audio than the file holds";
+        error = name + " is too long";
         return false;
     }
 
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
+    audio.setSize (layout.numChannels, (int) layout.numFrames);
+
+    const auto framesPerBlock = juce::jmax (1, (1 << 16) / layout.bytesPerFrame);
+    juce::HeapBlock<juce::uint8> block ((size_t) framesPerBlock * (size_t) layout.bytesPerFrame);
+
+    for (int start = 0; start < audio.getNumSamples(); start += framesPerBlock)
     {
-        error = file.getFullPathName() + " is too long";
-        return false;
+        const auto numFrames = juce::jmin (framesPerBlock, audio.getNumSamples() - start);
+        const auto numBytes = (juce::int64) numFrames * layout.bytesPerFrame;
+
+        // The file may have been cut since its size was read.
+        if (file.read (layout.dataStart + (juce::int64) start * layout.bytesPerFrame, block, (size_t) numBytes) != numBytes)
+        {
+            error = name + " is damaged: it ends before the audio its header announces";
+            return false;
+        }
+
+        for (int frame = 0; frame < numFrames; ++frame)
+            for (int channel = 0; channel < layout.numChannels; ++channel)
+                audio.setSample (channel, start + frame,
+                                 decodeSample (block + frame * layout.bytesPerFrame + channel * layout.bytesPerSample, layout));
     }
 
-    watch->shortRead = false;
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
-
-    if (watch->shortRead)
-    {
-        error = file.getFullPathName() + " is damaged: it ends before the audio its header announces";
-        return false;
-    }
-
-    sampleRate = reader->sampleRate;
+    sampleRate = layout.sampleRate;
     return true;
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+bool writeWav (std::unique_ptr<juce::OutputStream> stream, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-    if (! stream->openedOk())
-    {
-        error = "the file cannot be created";
-        return false;
-    }
-
     juce::WavAudioFormat wav;
-    auto* const output = stream.get();
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (output, sampleRate,
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
                                                                           (unsigned int) audio.getNumChannels(),
                                                                           24, {}, 0));
 
     if (writer == nullptr)
-    {
-        error = "no WAV file can be written at " + juce::String (sampleRate) + " Hz";
         return false;
-    }
 
     stream.release();
 
-    // The header goes out on flush; a full disk or a size limit shows in the stream's status.
-    auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) && writer->flush();
-    output->flush();
-    written = written && output->getStatus().wasOk();
-
-    if (! written)
-    {
-        error = "the data could not be written (disk full or a file-size limit?)";
-        return false;
-    }
-
+    // The writer puts the header, with the final length, at the start of the file when it goes.
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset();
     return true;
 }
 

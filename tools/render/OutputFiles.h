@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <utility>
+#include <filesystem>
 #include <vector>
 
 /**
@@ -12,36 +12,17 @@
 */
 namespace OutputFiles
 {
+    using Path = std::filesystem::path;
+
     /** True if both paths name the same file: the same file on disk, through whatever path or link
         (hard or symbolic), or, where one does not exist yet, the same place once links are followed. */
-    bool areSame (const juce::File& a, const juce::File& b);
+    bool areSame (const Path& a, const Path& b);
 
-    /** Checks, before any work, the files a run will write: none is the input (if there is one), no
-        two are the same file, and each is absent or a regular file. False with the reason. */
-    bool check (const juce::File& input, const juce::Array<juce::File>& outputs, juce::String& error);
+    /** Absent or a regular file, the only things an output may replace; false with the reason. */
+    bool isReplaceable (const Path& output, juce::String& error);
 
-    /**
-        Each file is written under a temporary name beside its destination (creating the folder),
-        and all are renamed into place by commit() once every one is complete. Whatever has not
-        been committed is deleted when this goes, so a failed run leaves no partial file and an
-        existing file as it was.
-    */
-    class Pending
-    {
-    public:
-        Pending() = default;
-        ~Pending();
-
-        /** The temporary file to write for a destination; juce::File() with the reason if its
-            folder cannot be made or written to. */
-        juce::File add (const juce::File& destination, juce::String& error);
-
-        /** Renames every temporary file onto its destination; false with the reason if one fails. */
-        bool commit (juce::String& error);
-
-    private:
-        std::vector<std::pair<juce::File, juce::File>> files;   // temporary, destination
-
-        JUCE_DECLARE_NON_COPYABLE (Pending)
-    };
+    /** Checks, before any work, the files a run will write: each names a file (not a folder), none
+        is the input (if there is one), no two are the same file, and each is absent or a regular
+        file that nothing visible stops being replaced. False with the reason. */
+    bool check (const Path* input, const std::vector<Path>& outputs, juce::String& error);
 }

@@ -35,7 +35,7 @@ namespace
     }
 }
 
-bool writeWaveformPicture (const juce::File& file,
+void writeWaveformPicture (juce::OutputStream& stream,
                            const juce::AudioBuffer<float>& input,
                            const juce::AudioBuffer<float>& output,
                            double sampleRate)
@@ -70,11 +70,5 @@ bool writeWaveformPicture (const juce::File& file,
                     juce::Justification::centredLeft);
     }
 
-    juce::FileOutputStream stream (file);
-
-    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
-        return false;
-
-    stream.flush();
-    return stream.getStatus().wasOk();
+    juce::PNGImageFormat().writeImageToStream (image, stream);
 }
