@@ -1,13 +1,16 @@
 #pragma once
 
+#include "../support/SampleChecks.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <cmath>
 #include <cstring>
 
 /** Comparisons of rendered audio that the host tests share. */
 namespace BufferChecks
 {
+using SampleChecks::allFinite;
+
 /** Same size and the same bits in every sample. */
 inline bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
@@ -22,15 +25,6 @@ inline bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
 }
 
 /** No NaN or infinity in any sample. */
-inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-
-    return true;
-}
 
 /** The largest difference between two signals over the channels and samples both have. */
 inline float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

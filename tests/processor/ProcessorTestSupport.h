@@ -1,12 +1,15 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "../support/SampleChecks.h"
 
 #include <cmath>
 #include <optional>
 
 namespace ProcessorTestSupport
 {
+    using SampleChecks::allFinite;
+
     /** A play head whose answers a test sets: no position at all, or a position with or
         without a tempo, playing or stopped. */
     struct TestPlayHead final : public juce::AudioPlayHead
@@ -51,15 +54,6 @@ namespace ProcessorTestSupport
                                                 + 0.001f * (float) channel);
     }
 
-    inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-
-        return true;
-    }
 
     inline void processBlock (QMVantrelReverseEffectAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
     {

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "../support/SampleChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+using SampleChecks::allFinite;
 
 constexpr auto runTime = std::chrono::seconds (3);
 constexpr int blockSize = 256;
@@ -30,15 +32,6 @@ struct PlayingPlayHead final : public juce::AudioPlayHead
     bool isPlaying = true;
 };
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-
-    return true;
-}
 }
 
 // One thread processes audio while others move every parameter and put them back as fast as

@@ -1,12 +1,15 @@
 #include "HostScenario.h"
 
 #include "hostkit/PluginHost.h"
+#include "../support/SampleChecks.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace HostScenario
 {
+using SampleChecks::allFinite;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -203,15 +206,6 @@ namespace
         return instance;
     }
 
-    bool allFinite (const juce::AudioBuffer<float>& audio)
-    {
-        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                if (! std::isfinite (audio.getSample (channel, i)))
-                    return false;
-
-        return true;
-    }
 
     void playSituation (const juce::File& bundle, const Situation& situation,
                         std::vector<Record>& records, juce::StringArray& problems)
