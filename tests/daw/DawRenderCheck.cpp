@@ -70,6 +70,19 @@ namespace
         return result;
     }
 
+    /** The signal moved later by a number of samples (earlier when negative), silence filling in. */
+    void shift (juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        juce::AudioBuffer<float> moved (buffer.getNumChannels(), buffer.getNumSamples());
+        moved.clear();
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = juce::jmax (0, numSamples); i < juce::jmin (buffer.getNumSamples(), buffer.getNumSamples() + numSamples); ++i)
+                moved.setSample (channel, i, buffer.getSample (channel, i - numSamples));
+
+        buffer = std::move (moved);
+    }
+
     float maxError (const float* wet, const std::vector<float>& expected, int first)
     {
         float error = 0.0f;
@@ -90,7 +103,7 @@ int main (int argc, char** argv)
     }
 
     double dryRate = 0.0, wetRate = 0.0;
-    const auto dry = readWav (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), dryRate);
+    auto dry = readWav (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), dryRate);
     const auto wet = readWav (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), wetRate);
     const auto mix = juce::String (argv[4]).getFloatValue() / 100.0f;
 
@@ -111,7 +124,23 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const auto inputStart = firstNonZeroSample (*dry);
+    // The two renders come from two sessions, and where the input falls in an export varies from
+    // one session to the next by a few samples (Ardour's pre-roll). The test signal counts from the
+    // start of rolling, so the dry render moved to where the input arrived in the wet session is
+    // that session's input. The wet render's dry part (the mix is below 100 %) shows where it arrived.
+    const auto dryStart = firstNonZeroSample (*dry);
+    const auto wetStart = firstNonZeroSample (*wet);
+    constexpr int largestSessionShift = 256;
+
+    if (mix >= 1.0f || dryStart < 0 || wetStart < 0 || std::abs (wetStart - dryStart) > largestSessionShift)
+    {
+        std::cerr << "the input starts at sample " << dryStart << " of the dry render and at " << wetStart
+                  << " of the wet one (a mix below 100% and at most " << largestSessionShift << " samples apart needed)\n";
+        return 1;
+    }
+
+    shift (*dry, wetStart - dryStart);
+    const auto inputStart = wetStart;
     const auto numSamples = dry->getNumSamples();
 
     if (inputStart < 0 || numSamples - inputStart < 4 * segmentLength)
@@ -154,7 +183,7 @@ int main (int argc, char** argv)
             wetDryDistance = juce::jmax (wetDryDistance, std::abs (wet->getSample (channel, i) - dry->getSample (channel, i)));
     }
 
-    std::cout << "input from sample " << inputStart << ", segments of " << segmentLength
+    std::cout << "input from sample " << inputStart << " (" << dryStart << " in the dry render), segments of " << segmentLength
               << " starting at phase " << bestPhase << ", mix " << mix * 100.0f << "%: largest difference "
               << worst << " (tolerance " << tolerance << "), wet/dry distance " << wetDryDistance
               << ", wet peak " << wet->getMagnitude (0, numSamples) << "\n";
